@@ -1,0 +1,297 @@
+// The end-to-end driver's toolbox.
+#include "harness.h"
+
+#include <cstdio>
+#include <map>
+
+#include "ui/handles.h"
+#include "ui/text.h"
+
+namespace mirvane::e2e {
+
+using win::Narrow;
+using win::Wide;
+
+namespace {
+std::string g_step = "(start)";
+
+std::map<std::string, Scenario>& Scenarios() {
+  static std::map<std::string, Scenario> all;
+  return all;
+}
+
+std::string Utf8(std::string_view cp932) {
+  const std::wstring w = Wide(cp932);
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+}  // namespace
+
+void Log(std::string_view cp932) {
+  const std::string line = Utf8(cp932) + "\n";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void Step(std::string_view name) {
+  g_step = std::string(name);
+  Log("-- " + g_step);
+}
+
+void Fail(std::string_view what) { throw StepFailure("step '" + g_step + "': " + std::string(what)); }
+
+void Check(bool ok, std::string_view what) {
+  if (!ok) Fail(what);
+}
+
+void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
+
+void WaitFor(const std::function<bool()>& pred, int timeoutMs, std::string_view what) {
+  const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
+  for (;;) {
+    if (pred()) return;
+    if (GetTickCount64() >= end) Fail("timed out after " + std::to_string(timeoutMs) + " ms waiting for " + std::string(what));
+    ::Sleep(50);
+  }
+}
+
+Program::Program(std::wstring path) : path_(std::move(path)) {}
+
+Program::~Program() {
+  if (pi_.hProcess) {
+    if (Running()) {
+      TerminateProcess(pi_.hProcess, 1);
+      WaitForSingleObject(pi_.hProcess, 5000);
+    }
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+  }
+}
+
+std::wstring Program::Folder() const { return path_.substr(0, path_.find_last_of(L'\\') + 1); }
+
+void Program::Start() {
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  std::wstring cmd = L"\"" + path_ + L"\"";
+  const std::wstring folder = Folder();
+  if (!CreateProcessW(path_.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_)) {
+    Fail("could not start the program: error " + std::to_string(GetLastError()));
+  }
+  WaitForInputIdle(pi_.hProcess, 10000);
+}
+
+bool Program::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
+
+DWORD Program::WaitForExit(int timeoutMs) {
+  if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
+    Fail("the program did not end within " + std::to_string(timeoutMs) + " ms");
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(pi_.hProcess, &code);
+  return code;
+}
+
+HWND FindTopWindow(const wchar_t* className, DWORD processId, bool visibleOnly) {
+  struct Query {
+    const wchar_t* cls;
+    DWORD pid;
+    bool visible;
+    HWND found;
+  } q{className, processId, visibleOnly, nullptr};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* q = reinterpret_cast<Query*>(lp);
+        wchar_t cls[256];
+        GetClassNameW(h, cls, 256);
+        if (lstrcmpiW(cls, q->cls) != 0) return TRUE;
+        if (q->visible && !IsWindowVisible(h)) return TRUE;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (q->pid && pid != q->pid) return TRUE;
+        q->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+HWND WaitForTopWindow(const wchar_t* className, DWORD processId, int timeoutMs, std::string_view what) {
+  HWND found = nullptr;
+  WaitFor([&] { return (found = FindTopWindow(className, processId)) != nullptr; }, timeoutMs, what);
+  return found;
+}
+
+std::string WindowText(HWND hwnd) {
+  wchar_t buffer[4096];
+  const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer));
+  return Narrow(std::wstring_view(buffer, static_cast<std::size_t>(n)));
+}
+
+std::string ClassName(HWND hwnd) {
+  wchar_t cls[256];
+  const int n = GetClassNameW(hwnd, cls, 256);
+  return Narrow(std::wstring_view(cls, static_cast<std::size_t>(n)));
+}
+
+HWND FindMessageBox(DWORD processId) { return FindTopWindow(L"#32770", processId); }
+
+std::string MessageBoxMessage(HWND box) {
+  // The message is the box's longest static text (the icon is a static too).
+  std::string best;
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (ClassName(child) != "Static") continue;
+    std::string text = WindowText(child);
+    if (text.size() > best.size()) best = text;
+  }
+  return best;
+}
+
+void PressMessageBoxButton(HWND box, int id) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
+}
+
+void PutClipboardText(std::string_view cp932) {
+  const std::wstring w = Wide(cp932);
+  for (int attempt = 0;; ++attempt) {
+    if (OpenClipboard(nullptr)) break;
+    if (attempt > 100) Fail("could not open the clipboard");
+    ::Sleep(20);
+  }
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
+  {
+    win::GlobalLock lock(mem);
+    memcpy(lock.get(), w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+  }
+  if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  CloseClipboard();
+}
+
+std::string ClipboardText() {
+  for (int attempt = 0;; ++attempt) {
+    if (OpenClipboard(nullptr)) break;
+    if (attempt > 100) Fail("could not open the clipboard");
+    ::Sleep(20);
+  }
+  std::string out;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    win::GlobalLock lock(h);
+    if (lock.get()) out = Narrow(static_cast<const wchar_t*>(lock.get()));
+  }
+  CloseClipboard();
+  return out;
+}
+
+void SendKeys(std::initializer_list<WORD> down) {
+  std::vector<INPUT> inputs;
+  for (WORD vk : down) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    inputs.push_back(in);
+  }
+  for (auto it = down.end(); it != down.begin();) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = *--it;
+    in.ki.dwFlags = KEYEVENTF_KEYUP;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+namespace {
+std::wstring SectionKey(std::string_view section) { return L"Software\\Mirvane\\" + Wide(section); }
+}  // namespace
+
+void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Mirvane"); }
+
+bool ReadSetting(std::string_view section, std::string_view name, std::string& value) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionKey(section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  win::UniqueKey owner(key);
+  DWORD type = 0, size = 0;
+  const std::wstring valueName = Wide(name);
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) {
+    return false;
+  }
+  std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
+  RegQueryValueExW(key, valueName.c_str(), nullptr, nullptr, reinterpret_cast<BYTE*>(data.data()), &size);
+  data.resize(wcsnlen(data.c_str(), data.size()));
+  value = Narrow(data);
+  return true;
+}
+
+void WriteSetting(std::string_view section, std::string_view name, std::string_view value) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, SectionKey(section).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS) {
+    Fail("could not create the settings key");
+  }
+  win::UniqueKey owner(key);
+  const std::wstring data = Wide(value);
+  RegSetValueExW(key, Wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+}
+
+bool FileExists(const std::wstring& path) {
+  const DWORD a = GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ReadWholeFile(const std::wstring& path) {
+  win::UniqueFile f(
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) Fail("cannot open " + Narrow(path));
+  LARGE_INTEGER size{};
+  GetFileSizeEx(f.get(), &size);
+  std::string data(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!data.empty()) ReadFile(f.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr);
+  data.resize(got);
+  return data;
+}
+
+std::vector<std::wstring> ListFolder(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((folder + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (wcscmp(fd.cFileName, L".") != 0 && wcscmp(fd.cFileName, L"..") != 0) names.emplace_back(fd.cFileName);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return names;
+}
+
+int RegisterScenario(const char* name, Scenario run) {
+  Scenarios()[name] = run;
+  return 0;
+}
+
+}  // namespace mirvane::e2e
+
+int wmain(int argc, wchar_t** argv) {
+  using namespace mirvane::e2e;
+  if (argc < 3) {
+    Log("usage: mirvane_e2e SCENARIO PROGRAM_PATH");
+    return 2;
+  }
+  const std::string name = mirvane::win::Narrow(argv[1]);
+  auto it = Scenarios().find(name);
+  if (it == Scenarios().end()) {
+    Log("unknown scenario " + name);
+    return 2;
+  }
+  try {
+    it->second(argv[2]);
+  } catch (const std::exception& e) {
+    Log(std::string("FAILED ") + name + ": " + e.what());
+    return 1;
+  }
+  Log("PASSED " + name);
+  return 0;
+}

@@ -1,0 +1,86 @@
+// The end-to-end driver's toolbox: steps with timeouts, the program under test, and black-box probes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirvane::e2e {
+
+// A failed check: says which step and what was seen.
+struct StepFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+void Step(std::string_view name);
+void Log(std::string_view cp932);
+[[noreturn]] void Fail(std::string_view what);
+void Check(bool ok, std::string_view what);
+
+// Polls pred every 50 ms until it holds; fails with the description after the timeout.
+void WaitFor(const std::function<bool()>& pred, int timeoutMs, std::string_view what);
+void Sleep(int ms);
+
+// The program under test, started from its own folder.
+class Program {
+ public:
+  explicit Program(std::wstring path);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  ~Program();  // kills it if still running
+  void Start();
+  bool Running() const;
+  DWORD WaitForExit(int timeoutMs);  // exit code; fails on timeout
+  DWORD ProcessId() const { return pi_.dwProcessId; }
+  const std::wstring& Path() const { return path_; }
+  std::wstring Folder() const;  // with trailing backslash
+
+ private:
+  std::wstring path_;
+  PROCESS_INFORMATION pi_{};
+};
+
+// Windows.
+HWND FindTopWindow(const wchar_t* className, DWORD processId = 0, bool visibleOnly = true);
+HWND WaitForTopWindow(const wchar_t* className, DWORD processId, int timeoutMs, std::string_view what);
+std::string WindowText(HWND hwnd);  // code page 932
+std::string ClassName(HWND hwnd);
+// The message box (dialog class "#32770") of a process, and its message text.
+HWND FindMessageBox(DWORD processId);
+std::string MessageBoxMessage(HWND box);
+void PressMessageBoxButton(HWND box, int id);
+
+// Clipboard, written as another program would.
+void PutClipboardText(std::string_view cp932);
+std::string ClipboardText();
+
+// Keyboard input through SendInput.
+void SendKeys(std::initializer_list<WORD> down);  // presses in order, releases in reverse
+
+// Registry under HKEY_CURRENT_USER\Software\Mirvane.
+void DeleteSettingsKey();
+bool ReadSetting(std::string_view section, std::string_view name, std::string& value);
+void WriteSetting(std::string_view section, std::string_view name, std::string_view value);
+
+// Files, by Windows path.
+bool FileExists(const std::wstring& path);
+std::string ReadWholeFile(const std::wstring& path);
+std::vector<std::wstring> ListFolder(const std::wstring& folder);  // names only
+
+// Scenario registry.
+using Scenario = void (*)(const std::wstring& programPath);
+struct ScenarioEntry {
+  const char* name;
+  Scenario run;
+};
+int RegisterScenario(const char* name, Scenario run);
+#define MIRVANE_SCENARIO(name)                                                         \
+  static void name(const std::wstring& programPath);                                   \
+  [[maybe_unused]] static const int name##_registered = ::mirvane::e2e::RegisterScenario(#name, name); \
+  static void name(const std::wstring& programPath)
+
+}  // namespace mirvane::e2e

@@ -1,0 +1,57 @@
+# A virtual display and a throwaway 64-bit Wine prefix for running Mirvane and its tests.
+# Source after common.sh; call wine_cleanup from an EXIT trap.
+
+export WINEARCH=win64
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=;mshtml="
+# The 32-bit loader cannot run on this kernel: always the 64-bit one.
+export WINELOADER=/usr/lib/wine/wine64
+export PATH=/usr/lib/wine:$PATH
+# ja_JP.UTF-8 makes Wine's ANSI code page 932 and its user locale Japanese.
+# (bash warns when the running shell itself cannot switch; the children can.)
+{ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8; } 2>/dev/null
+
+MIRVANE_XVFB_PID=
+
+# Starts Xvfb on the first free display number from 90 on, unless a display is given.
+start_display() {
+  local geometry=${1:-1280x1024x24} n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -dpi "${MIRVANE_DPI:-96}" >/dev/null 2>&1 &
+    MIRVANE_XVFB_PID=$!
+    local i
+    for i in $(seq 1 100); do
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        return 0
+      fi
+      kill -0 "$MIRVANE_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$MIRVANE_XVFB_PID" 2>/dev/null || true
+    MIRVANE_XVFB_PID=
+  done
+  die "could not start a virtual display"
+}
+
+# Creates (or completes) the prefix in the given folder.
+make_prefix() {
+  export WINEPREFIX=$1
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
+  wineserver -w
+  [ -f "$WINEPREFIX/system.reg" ] || die "wineboot did not create the prefix $WINEPREFIX"
+}
+
+wine_cleanup() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+  fi
+  if [ -n "$MIRVANE_XVFB_PID" ]; then
+    kill "$MIRVANE_XVFB_PID" 2>/dev/null || true
+    wait "$MIRVANE_XVFB_PID" 2>/dev/null || true
+    MIRVANE_XVFB_PID=
+  fi
+}
