@@ -6,8 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "core/sjis.h"
-
 namespace mirvane {
 namespace {
 
