@@ -111,6 +111,9 @@ template <class... F>
 struct Overloaded : F... {
   using F::operator()...;
 };
+// clang 14 does not deduce aggregate bases by itself.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 void SetDefault(const Entry& e, StoredSettings& s, const SettingsContext& context) {
   std::visit(Overloaded{[&](bool* b) { *b = e.number != 0; }, [&](std::int32_t* i) { *i = e.number; },
