@@ -1,0 +1,28 @@
+// BMP files and packed device-independent bitmaps, read strictly and written for DibImage.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "picture.h"
+#include "picture_file.h"
+
+namespace mirvane {
+
+// A BMP file: BITMAPFILEHEADER, a BITMAPINFOHEADER or a larger header, bit fields,
+// palette and pixels. 1, 4, 8, 16, 24 and 32 bits, BI_RGB and BI_BITFIELDS; run-length
+// compressed bitmaps and the old 12-byte core header are refused. Throws PictureFileError.
+DibImage ReadBmp(std::span<const std::uint8_t> bytes);
+
+// A packed DIB as the clipboard's CF_DIB holds it: the header, bit fields, palette and
+// pixels back to back. Same rules as ReadBmp.
+DibImage ReadPackedDib(std::span<const std::uint8_t> bytes);
+
+// Writes a BITMAPINFOHEADER (40 bytes), the bit fields for BI_BITFIELDS, the palette and
+// exactly Stride() * height pixel bytes. Throws PictureFileError when the image's
+// fields are out of range or it holds fewer pixel bytes than they call for.
+std::vector<std::uint8_t> WriteBmp(const DibImage& image);
+std::vector<std::uint8_t> WritePackedDib(const DibImage& image);
+
+}  // namespace mirvane

@@ -1,0 +1,43 @@
+// The narrow file access the history files need; paths are code page 932 strings with "\" separators.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace mirvane {
+
+// A file that cannot be opened, read, created or written; the message is the platform's.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // True for an existing file, false for a folder or nothing.
+  virtual bool Exists(const std::string& path) const = 0;
+
+  // Every byte of the file. Throws FileError when it cannot be opened or read.
+  virtual std::string ReadAll(const std::string& path) const = 0;
+
+  // Writes the bytes under a temporary name in the same folder, flushes them and then
+  // moves that file over path, so a failure at any point leaves the old file whole.
+  // Throws FileError; the temporary file does not outlive a failure.
+  virtual void WriteAtomically(const std::string& path, std::string_view bytes) = 0;
+
+  // Failures (no such file, locked) are ignored.
+  virtual void Delete(const std::string& path) = 0;
+
+  // Creates the folder with all its missing parents. Throws FileError.
+  virtual void CreateDirectories(const std::string& path) = 0;
+};
+
+// The folder part of a path, without the trailing "\" ("C:\a\b.dat" gives "C:\a");
+// empty when the path holds no "\". A "\" that is the trail byte of a double-byte
+// character is not a separator.
+std::string ParentFolder(std::string_view path);
+
+}  // namespace mirvane

@@ -1,0 +1,348 @@
+// History files: numbered names, text and picture round trips, damaged files and failed writes.
+#include "core/history_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/bmp_file.h"
+#include "core/memory_file_system.h"
+#include "core/picture_file.h"
+
+namespace mirvane {
+namespace {
+
+using Names = std::vector<std::string>;
+
+const std::string kFolder = "C:\\Mirvane\\";
+const std::string kTxt = kFolder + "History\\HsTxt.dat";
+const std::string kIndex = kFolder + "History\\HsGrh.dat";
+const std::string kGrh = kFolder + "History\\HsGrh";
+
+ListSettings Limits(int maxT = 50, int maxG = 30) {
+  ListSettings s;
+  s.MaxTCnt = maxT;
+  s.MaxGCnt = maxG;
+  return s;
+}
+
+std::string Txt(int n) { return NumberedFileName(kTxt, n); }
+
+std::string Grh(int n, const char* ext) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", n);
+  return kGrh + digits + ext;
+}
+
+TextList MakeTexts(const std::vector<std::string>& texts) {
+  TextList list;
+  for (const std::string& t : texts) AddTextItem(list, t, Position::Bottom, Limits(1000));
+  return list;
+}
+
+std::vector<std::string> Texts(const TextList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Record(i).Text);
+  return out;
+}
+
+std::vector<std::string> Titles(const GraphicList& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Record(i).Title);
+  return out;
+}
+
+DibImage Pixels(int w, int h, std::uint8_t seed) {
+  DibImage d;
+  d.width = w;
+  d.height = h;
+  d.bitCount = 24;
+  d.pixels.resize(d.Stride() * static_cast<std::size_t>(h));
+  for (std::size_t i = 0; i < d.pixels.size(); ++i) d.pixels[i] = static_cast<std::uint8_t>(seed + i * 13);
+  return d;
+}
+
+std::string LoadData(const char* name) {
+  std::ifstream in(std::string(MIRVANE_TEST_DATA "/") + name, std::ios::binary);
+  EXPECT_TRUE(in) << "missing test data " << name;
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string BmpBytes(const DibImage& d) { return std::string(AsChars(WriteBmp(d))); }
+
+TEST(NumberedFileName, StemNumberAndLowerCaseExtension) {
+  struct Case {
+    const char* base;
+    int number;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C:\\P\\History\\HsTxt.dat", 1, "C:\\P\\History\\HsTxt001.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 42, "C:\\P\\History\\HsTxt042.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 999, "C:\\P\\History\\HsTxt999.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 1000, "C:\\P\\History\\HsTxt1000.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 0, "C:\\P\\History\\HsTxt000.dat"},
+      {"C:\\P\\Text\\Mrvn.TXT", 2, "C:\\P\\Text\\Mrvn002.txt"},
+      {"D:\\out\\memo.Bmp", 3, "D:\\out\\memo003.bmp"},
+      {"C:\\a.b\\AtCp", 1, "C:\\a.b\\AtCp001"},
+      {"C:AtCp", 1, "C:AtCp001"},
+      {"AtCp.tar.GZ", 5, "AtCp.tar005.gz"},
+      // "ソ" ends in 0x5C; "ア" ends in 0x41, an upper-case A that must not be lowered.
+      {"C:\\x\\b.ソ", 1, "C:\\x\\b001.ソ"},
+      {"C:\\ソ\\memo.アTXT", 1, "C:\\ソ\\memo001.アtxt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberedFileName(c.base, c.number), c.expected) << c.base;
+}
+
+TEST(TextHistoryFiles, TextsComeBackByteForByteInOrder) {
+  const std::vector<std::string> texts = {
+      "line 1\r\nline 2\r\n", "\ttabbed\t", std::string("nul\0and\x1a ctrl-z", 15), "", "ソ表ポ\\|",
+      "  trailing  ",
+  };
+  MemoryFileSystem fs;
+  SaveTextList(fs, MakeTexts(texts), kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), Txt(3), Txt(4), Txt(5), Txt(6)}));
+  EXPECT_EQ(fs.Content(Txt(3)), texts[2]);
+  EXPECT_EQ(fs.Content(Txt(4)), "");
+
+  TextList back;
+  LoadTextList(fs, back, kTxt, 50);
+  EXPECT_EQ(Texts(back), texts);
+}
+
+TEST(TextHistoryFiles, LoadSkipsMissingNumbersStopsAtTheLimitAndMergesDuplicates) {
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(2), "two");
+  fs.AddFile(Txt(4), "four");
+  fs.AddFile(Txt(5), "two");
+  fs.AddFile(Txt(6), "unreadable");
+  fs.SetUnreadable(Txt(6));
+  fs.AddFile(Txt(50), "fifty");
+  fs.AddFile(Txt(51), "fifty-one");
+  fs.AddFile(Txt(0), "zero");
+
+  TextList list;
+  LoadTextList(fs, list, kTxt, 50);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"two", "four", "fifty"}));
+
+  // The next save numbers them afresh and leaves nothing of the old set below the limit.
+  SaveTextList(fs, list, kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), Txt(3), Txt(51)}));
+  EXPECT_EQ(fs.Content(Txt(1)), "two");
+  EXPECT_EQ(fs.Content(Txt(3)), "fifty");
+}
+
+TEST(TextHistoryFiles, EmptyListClearsTheOldFiles) {
+  MemoryFileSystem fs;
+  for (int n : {0, 1, 7, 50, 51}) fs.AddFile(Txt(n), "old");
+  SaveTextList(fs, TextList{}, kTxt, true, 50, false);
+  EXPECT_EQ(fs.Files(), Names{Txt(51)});
+}
+
+TEST(TextHistoryFiles, NumbersAboveTheLimitAndWithoutClearingFollowOverFg) {
+  struct Case {
+    bool clearFirst;
+    bool overFg;
+    Names written;  // the numbers of the three items, top first
+  };
+  const Case cases[] = {
+      {true, false, {Txt(1), Txt(2), Txt(4)}},  // 3 > MaxTCnt and taken: passed over
+      {true, true, {Txt(1), Txt(2), Txt(3)}},
+      {false, false, {Txt(4), Txt(5), Txt(6)}},  // a series goes on after the files there
+      {false, true, {Txt(1), Txt(2), Txt(3)}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    for (int n : {1, 2, 3}) fs.AddFile(Txt(n), "old");
+    SaveTextList(fs, MakeTexts({"a", "b", "c"}), kTxt, c.clearFirst, 2, c.overFg);
+    EXPECT_EQ(fs.Content(c.written[0]), "a") << c.clearFirst << c.overFg;
+    EXPECT_EQ(fs.Content(c.written[1]), "b") << c.clearFirst << c.overFg;
+    EXPECT_EQ(fs.Content(c.written[2]), "c") << c.clearFirst << c.overFg;
+  }
+}
+
+TEST(TextHistoryFiles, FailedWriteLeavesTheFilesNotYetReplaced) {
+  MemoryFileSystem fs;
+  for (int n : {1, 2, 3, 4}) fs.AddFile(Txt(n), "old " + std::to_string(n));
+  fs.FailWritesTo(Txt(2));
+  EXPECT_THROW(SaveTextList(fs, MakeTexts({"new 1", "new 2"}), kTxt, true, 50, true), FileError);
+  EXPECT_EQ(fs.Content(Txt(1)), "new 1");
+  EXPECT_EQ(fs.Content(Txt(2)), "old 2");
+  // Nothing of the old set is deleted before every new file is written.
+  EXPECT_EQ(fs.Content(Txt(3)), "old 3");
+  EXPECT_EQ(fs.Content(Txt(4)), "old 4");
+}
+
+TEST(TextHistoryFiles, FullDiskLeavesTheOldHistoryWhole) {
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), std::string(50, 'o'));
+  fs.AddFile(Txt(2), std::string(50, 'p'));
+  // 100 bytes stored: the new 20-byte file fits beside them, then the 60-byte one does not.
+  fs.SetCapacity(125);
+  EXPECT_THROW(
+      SaveTextList(fs, MakeTexts({std::string(20, 'n'), std::string(60, 'm')}), kTxt, true, 50, true),
+      FileError);
+  EXPECT_EQ(fs.Content(Txt(1)), std::string(20, 'n'));
+  EXPECT_EQ(fs.Content(Txt(2)), std::string(50, 'p'));
+}
+
+TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndBlanksLineBreaks) {
+  EXPECT_EQ(IndexLine(1, "ビットマップ", "部分キャプチャ"), "001,ビットマップ,\"部分キャプチャ\"");
+  EXPECT_EQ(IndexLine(12, "エンハンスドメタファイル", "say \"hi\", ok"),
+            "012,エンハンスドメタファイル,\"say \"\"hi\"\", ok\"");
+  EXPECT_EQ(IndexLine(1000, "ビットマップ",
+                      "a\r\nb\x1a"
+                      "c"),
+            "1000,ビットマップ,\"a  b c\"");
+}
+
+TEST(GraphicHistoryFiles, PicturesAndTitlesComeBackUnchanged) {
+  const std::string emf = LoadData("metafile/frame_100x50.emf");
+  const std::string wmf = LoadData("metafile/box_96x48.wmf");
+  GraphicList list;
+  AddGraphicItem(list, Picture{Pixels(5, 3, 1)}, "部分キャプチャ", Position::Bottom, Limits());
+  AddGraphicItem(list, ReadPicture(AsBytes(emf)), "a, \"b\"  c", Position::Bottom, Limits());
+  AddGraphicItem(list, ReadPicture(AsBytes(wmf)), "drop.wmf", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{Pixels(2, 2, 9)}, "ソフト表示ポ\\|", Position::Bottom, Limits());
+
+  MemoryFileSystem fs;  // no History folder yet
+  SaveGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(fs.Files(),
+            (Names{kGrh + ".dat", Grh(1, ".bmp"), Grh(2, ".emf"), Grh(3, ".emf"), Grh(4, ".bmp")}));
+  EXPECT_EQ(fs.Content(kIndex),
+            "001,ビットマップ,\"部分キャプチャ\"\r\n"
+            "002,エンハンスドメタファイル,\"a, \"\"b\"\"  c\"\r\n"
+            "003,エンハンスドメタファイル,\"drop.wmf\"\r\n"
+            "004,ビットマップ,\"ソフト表示ポ\\|\"\r\n");
+  EXPECT_EQ(fs.Content(Grh(2, ".emf")), emf);
+  EXPECT_EQ(fs.Content(Grh(3, ".emf")), wmf);  // a placeable metafile keeps its own form
+
+  GraphicList back;
+  LoadGraphicHistory(fs, back, kIndex, 30);
+  ASSERT_EQ(back.Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(back.Record(i).Title, list.Record(i).Title);
+    EXPECT_EQ(back.Record(i).TypeName, list.Record(i).TypeName);
+    EXPECT_EQ(back.Record(i).Width, list.Record(i).Width);
+    EXPECT_EQ(back.Record(i).Picture, list.Record(i).Picture) << i;
+  }
+}
+
+TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
+  MemoryFileSystem fs;
+  const std::string bmp = BmpBytes(Pixels(1, 1, 0));
+  const std::string emf = LoadData("metafile/frame_100x50.emf");
+  fs.AddFile(kIndex,
+             "001,ビットマップ,\"one\"\r\n"
+             "002,ビットマップ\r\n"  // two fields only
+             "003,ビットマップ,\"no file\"\r\n"
+             "004,ビットマップ,\"not a picture\"\r\n"
+             "005,ビットマップ,\"unreadable\"\r\n"
+             "7,BMP,\"seven, as written\"\r\n"  // any other kind is a metafile
+             "\r\n"
+             "008,ビットマップ,\"eight\"\n"
+             "\x1a"
+             "009,ビットマップ,\"after ctrl-z\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), bmp);
+  fs.AddFile(Grh(2, ".bmp"), bmp);
+  fs.AddFile(Grh(4, ".bmp"), "BM garbage");
+  fs.AddFile(Grh(5, ".bmp"), bmp);
+  fs.SetUnreadable(Grh(5, ".bmp"));
+  fs.AddFile(kGrh + "7.emf", emf);
+  fs.AddFile(Grh(7, ".emf"), "not this one");
+  fs.AddFile(kGrh + "7.bmp", bmp);
+  fs.AddFile(Grh(8, ".bmp"), bmp);
+  fs.AddFile(Grh(9, ".bmp"), bmp);
+
+  GraphicList list;
+  LoadGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"one", "seven, as written", "eight"}));
+  EXPECT_TRUE(list.Record(1).Picture.IsMetafile());
+  EXPECT_EQ(list.Record(1).TypeName, "エンハンスドメタファイル");
+}
+
+TEST(GraphicHistoryFiles, IndexLongerThanTheLimitKeepsTheFirstAndTheLast) {
+  MemoryFileSystem fs;
+  std::string index;
+  for (int n = 1; n <= 35; ++n) {
+    index += IndexLine(n, "ビットマップ", "p" + std::to_string(n)) + "\r\n";
+    fs.AddFile(Grh(n, ".bmp"), BmpBytes(Pixels(1, 1, 0)));
+  }
+  fs.AddFile(kIndex, index);
+  GraphicList list;
+  LoadGraphicHistory(fs, list, kIndex, 30);
+  ASSERT_EQ(list.Count(), 30);
+  EXPECT_EQ(list.Record(28).Title, "p29");
+  EXPECT_EQ(list.Record(29).Title, "p35");
+}
+
+TEST(GraphicHistoryFiles, SaveLeavesExactlyTheNewSet) {
+  MemoryFileSystem fs;
+  for (const char* old : {"001.bmp", "001.emf", "002.emf", "003.bmp", "030.emf", "031.bmp"}) {
+    fs.AddFile(kGrh + old, "old");
+  }
+  GraphicList list;
+  AddGraphicItem(list, ReadPicture(AsBytes(LoadData("metafile/frame_100x50.emf"))), "m", Position::Bottom,
+                 Limits());
+  AddGraphicItem(list, Picture{Pixels(1, 1, 0)}, "b", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{}, "nothing to store", Position::Bottom, Limits());
+  SaveGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(fs.Files(), (Names{kGrh + ".dat", Grh(1, ".emf"), Grh(2, ".bmp"), Grh(31, ".bmp")}));
+  EXPECT_EQ(fs.Content(kIndex), "001,エンハンスドメタファイル,\"m\"\r\n002,ビットマップ,\"b\"\r\n");
+}
+
+TEST(GraphicHistoryFiles, FailedWriteKeepsTheOldIndexAndPictures) {
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex, "001,ビットマップ,\"old\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), BmpBytes(Pixels(1, 1, 0)));
+  fs.AddFile(Grh(2, ".bmp"), BmpBytes(Pixels(1, 1, 0)));
+  fs.FailWritesTo(Grh(2, ".bmp"));
+  GraphicList list;
+  AddGraphicItem(list, Picture{Pixels(2, 2, 0)}, "new 1", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{Pixels(2, 2, 0)}, "new 2", Position::Bottom, Limits());
+  EXPECT_THROW(SaveGraphicHistory(fs, list, kIndex, 30), FileError);
+  EXPECT_EQ(fs.Content(kIndex), "001,ビットマップ,\"old\"\r\n");
+  EXPECT_TRUE(fs.Exists(Grh(2, ".bmp")));
+}
+
+TEST(Histories, SettingsDecideWhatIsLoadedAndSaved) {
+  MemoryFileSystem fs;
+  HistorySettings settings;
+  settings.ProgramFolder = "C:\\Mirvane";  // the missing "\" is added
+  settings.SaveText = false;
+  settings.SaveGraphic = false;
+  fs.AddFile(Txt(1), "kept from an earlier run");
+
+  TextList clip = MakeTexts({"clip"});
+  TextList saved = MakeTexts({"saved"});
+  GraphicList graphic;
+  AddGraphicItem(graphic, Picture{Pixels(1, 1, 0)}, "g", Position::Top, Limits());
+  SaveHistories(fs, settings, clip, saved, graphic);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), kFolder + "Text\\Mrvn001.txt"}));
+  EXPECT_EQ(fs.Content(Txt(1)), "kept from an earlier run");
+
+  settings.SaveText = true;
+  settings.SaveGraphic = true;
+  SaveHistories(fs, settings, clip, saved, graphic);
+  EXPECT_EQ(fs.Content(Txt(1)), "clip");
+  EXPECT_TRUE(fs.Exists(Grh(1, ".bmp")));
+
+  TextList clipBack, savedBack;
+  GraphicList graphicBack;
+  settings.SaveGraphic = false;
+  LoadHistories(fs, settings, clipBack, savedBack, graphicBack);
+  EXPECT_EQ(Texts(clipBack), std::vector<std::string>{"clip"});
+  EXPECT_EQ(Texts(savedBack), std::vector<std::string>{"saved"});
+  EXPECT_TRUE(graphicBack.Empty());
+  settings.SaveGraphic = true;
+  LoadHistories(fs, settings, clipBack, savedBack, graphicBack);
+  EXPECT_EQ(Titles(graphicBack), std::vector<std::string>{"g"});
+}
+
+}  // namespace
+}  // namespace mirvane
