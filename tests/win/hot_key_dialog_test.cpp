@@ -1,0 +1,261 @@
+// The hot key dialog driven through window messages inside its own modal loop.
+#include "dialogs/hot_key_dialog.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/application.h"
+#include "ui/window.h"
+
+namespace mirvane::win {
+namespace {
+
+// Runs one step a timer tick inside whatever modal loop is running, so a step
+// that blocks in a message box lets the next step run inside the box's loop.
+// Once the steps are done, a dialog left open is closed and the test fails.
+class ModalScript {
+ public:
+  ModalScript(HWND dialog, std::vector<std::function<void()>> steps)
+      : dialog_(dialog), steps_(std::move(steps)) {
+    current_ = this;
+    timer_ = SetTimer(nullptr, 0, 20, &ModalScript::Tick);
+  }
+  ModalScript(const ModalScript&) = delete;
+  ModalScript& operator=(const ModalScript&) = delete;
+  ~ModalScript() {
+    KillTimer(nullptr, timer_);
+    current_ = nullptr;
+  }
+  bool Finished() const { return next_ == steps_.size(); }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    ModalScript* self = current_;
+    if (!self) return;
+    if (self->next_ < self->steps_.size()) {
+      self->steps_[self->next_++]();
+    } else if (++self->idle_ == 25 && IsWindowVisible(self->dialog_)) {
+      ADD_FAILURE() << "the dialog was left open";
+      PostMessageW(self->dialog_, WM_CLOSE, 0, 0);
+    }
+  }
+
+  static inline ModalScript* current_ = nullptr;
+  HWND dialog_;
+  std::vector<std::function<void()>> steps_;
+  std::size_t next_ = 0;
+  int idle_ = 0;
+  UINT_PTR timer_ = 0;
+};
+
+// The layout's own names are not needed for letters, digits and F keys.
+class NoLayoutNames : public KeyNames {
+ public:
+  std::string LayoutKeyName(std::uint8_t) const override { return {}; }
+};
+
+// A visible message box of this thread and the text it shows.
+struct MessageBoxFound {
+  HWND box = nullptr;
+  std::string text;
+};
+
+MessageBoxFound FindMessageBox() {
+  MessageBoxFound found;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        wchar_t name[16]{};
+        GetClassNameW(hwnd, name, 16);
+        if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
+        auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
+        found.box = hwnd;
+        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+          GetClassNameW(child, name, 16);
+          if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
+        }
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+class HotKeyDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::Initialize(GetModuleHandleW(nullptr));
+    dialog_.Create(nullptr);
+    settings_.Active = "ALT+A";
+    settings_.PopupR = "ALT+C";
+  }
+
+  HWND Control(int id) const { return GetDlgItem(dialog_.hwnd(), id); }
+  LRESULT KeyOf(int id) const { return SendMessageW(Control(id), HKM_GETHOTKEY, 0, 0); }
+  std::function<void()> SetKey(int id, WORD value) {
+    return [this, id, value] { SendMessageW(Control(id), HKM_SETHOTKEY, value, 0); };
+  }
+  std::function<void()> Click(int id) {
+    return [this, id] { SendMessageW(Control(id), BM_CLICK, 0, 0); };
+  }
+
+  // Shows the dialog through HotKeyShow, counting the calls to release and
+  // register the hot keys and keeping the texts each registration saw.
+  bool Show(std::vector<std::function<void()>> steps) {
+    ModalScript script(dialog_.hwnd(), std::move(steps));
+    const bool result = dialog_.HotKeyShow(
+        [this] { ++unregistered_; },
+        [this] {
+          registeredWith_.push_back({settings_.Active, settings_.PopupR, settings_.PopupS});
+        });
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(IsWindowVisible(dialog_.hwnd()));
+    return result;
+  }
+
+  Settings settings_;
+  NoLayoutNames names_;
+  TfrmHotKey dialog_{settings_, names_};
+  int unregistered_ = 0;
+  std::vector<std::vector<std::string>> registeredWith_;
+};
+
+TEST_F(HotKeyDialogTest, ShowsTheStoredKeysAndOkWritesTheirCanonicalText) {
+  settings_.Active = "alt+a";
+  settings_.PopupS = "shift+^home";
+  LRESULT shown[3]{};
+  bool releasedBeforeShowing = false;
+  EXPECT_TRUE(Show({[&] {
+                      releasedBeforeShowing = unregistered_ == 1 && registeredWith_.empty();
+                      shown[0] = KeyOf(TfrmHotKey::ActiveKey);
+                      shown[1] = KeyOf(TfrmHotKey::PopupRKey);
+                      shown[2] = KeyOf(TfrmHotKey::PopupSKey);
+                    },
+                    Click(TfrmHotKey::ButOK)}));
+
+  EXPECT_TRUE(releasedBeforeShowing);
+  EXPECT_EQ(shown[0], MAKEWORD('A', HOTKEYF_ALT));
+  EXPECT_EQ(shown[1], MAKEWORD('C', HOTKEYF_ALT));
+  // Home shares its scan code with keypad 7; the extended flag makes the control name it right.
+  EXPECT_EQ(shown[2], MAKEWORD(VK_HOME, HOTKEYF_SHIFT | HOTKEYF_CONTROL | HOTKEYF_EXT));
+  EXPECT_EQ(settings_.Active, "Alt+A");
+  EXPECT_EQ(settings_.PopupR, "Alt+C");
+  EXPECT_EQ(settings_.PopupS, "Shift+Ctrl+Home");
+  EXPECT_EQ(unregistered_, 1);
+  EXPECT_EQ(registeredWith_, (std::vector<std::vector<std::string>>{{"Alt+A", "Alt+C", "Shift+Ctrl+Home"}}));
+}
+
+TEST_F(HotKeyDialogTest, StoresWhatTheControlHolds) {
+  const struct {
+    WORD value;
+    const char* text;
+  } cases[] = {
+      {MAKEWORD(VK_F5, HOTKEYF_CONTROL | HOTKEYF_SHIFT), "Shift+Ctrl+F5"},
+      {MAKEWORD(VK_HOME, HOTKEYF_ALT | HOTKEYF_EXT), "Alt+Home"},
+      {MAKEWORD(VK_NUMPAD3, HOTKEYF_CONTROL), "Ctrl+3"},
+      {MAKEWORD(0, HOTKEYF_ALT), ""},  // a modifier alone
+      {0, ""},                         // a cleared control
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    settings_.PopupS = "Ctrl+Q";
+    EXPECT_TRUE(Show({SetKey(TfrmHotKey::PopupSKey, c.value), Click(TfrmHotKey::ButOK)}));
+    EXPECT_EQ(settings_.PopupS, c.text);
+  }
+}
+
+TEST_F(HotKeyDialogTest, CollisionIsRefusedAndCancelKeepsAndReRegistersTheOldKeys) {
+  MessageBoxFound box;
+  LRESULT afterRefusal = 0;
+  bool stillOpen = false;
+  EXPECT_FALSE(Show({SetKey(TfrmHotKey::PopupSKey, MAKEWORD('C', HOTKEYF_ALT)), Click(TfrmHotKey::ButOK),
+                     // Runs inside the message box that the click opened.
+                     [&] {
+                       box = FindMessageBox();
+                       if (box.box) PostMessageW(box.box, WM_COMMAND, IDOK, 0);
+                     },
+                     [&] {
+                       stillOpen = IsWindowVisible(dialog_.hwnd()) != FALSE;
+                       afterRefusal = KeyOf(TfrmHotKey::PopupSKey);
+                     },
+                     Click(TfrmHotKey::ButCan)}));
+
+  EXPECT_EQ(box.text, "ホットキーが衝突しているため、登録できません。");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(afterRefusal, MAKEWORD('C', HOTKEYF_ALT));
+  EXPECT_EQ(settings_.Active, "ALT+A");
+  EXPECT_EQ(settings_.PopupR, "ALT+C");
+  EXPECT_EQ(settings_.PopupS, "");
+  EXPECT_EQ(unregistered_, 1);
+  EXPECT_EQ(registeredWith_, (std::vector<std::vector<std::string>>{{"ALT+A", "ALT+C", ""}}));
+}
+
+TEST_F(HotKeyDialogTest, KeysTypedIntoAControlAreRecordedNotTakenByTheDialog) {
+  LRESULT plain = 0;
+  LRESULT mnemonic = 0;
+  bool stillOpen = false;
+  const HWND control = Control(TfrmHotKey::PopupSKey);
+  EXPECT_TRUE(Show({[&] {
+                      SetFocus(control);
+                      // A letter without modifier gets Alt added by the control's rules.
+                      SendMessageW(control, WM_KEYDOWN, 'Q', 0);
+                      SendMessageW(control, WM_KEYUP, 'Q', 0xC0000000);
+                      plain = KeyOf(TfrmHotKey::PopupSKey);
+                      // Alt+O through the queue, as typed: must not press "&OK".
+                      PostMessageW(control, WM_SYSKEYDOWN, 'O', 0x20000000);
+                      PostMessageW(control, WM_SYSKEYUP, 'O', 0xE0000000);
+                    },
+                    [&] {
+                      stillOpen = IsWindowVisible(dialog_.hwnd()) != FALSE;
+                      mnemonic = KeyOf(TfrmHotKey::PopupSKey);
+                    },
+                    [&] { PostMessageW(control, WM_KEYDOWN, VK_RETURN, 1); }}));
+
+  EXPECT_EQ(plain, MAKEWORD('Q', HOTKEYF_ALT));
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(LOBYTE(mnemonic), 'O');
+  EXPECT_EQ(settings_.PopupS, "Alt+O");
+}
+
+// Every control's text fits inside it, and every control inside the window.
+void ExpectTextsFit(HWND dialog) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  HDC dc = GetDC(dialog);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    SCOPED_TRACE(GetDlgCtrlID(child));
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_GE(rect.left, client.left);
+    EXPECT_GE(rect.top, client.top);
+    EXPECT_LE(rect.right, client.right);
+    EXPECT_LE(rect.bottom, client.bottom);
+    wchar_t text[256]{};
+    GetWindowTextW(child, text, 256);
+    std::wstring shown = text;
+    std::erase(shown, L'&');
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, rect.right - rect.left, 0};
+    DrawTextW(dc, shown.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EXPECT_LE(need.right, rect.right - rect.left);
+    EXPECT_LE(need.bottom, rect.bottom - rect.top);
+  }
+  ReleaseDC(dialog, dc);
+}
+
+TEST_F(HotKeyDialogTest, LayoutFitsItsTextsAt96And144Dpi) {
+  for (const UINT dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    dialog_.ApplyDpi(dpi);
+    ExpectTextsFit(dialog_.hwnd());
+  }
+}
+
+}  // namespace
+}  // namespace mirvane::win
