@@ -111,6 +111,12 @@ std::string IndexLine(int number, std::string_view typeName, std::string_view ti
   for (char& c : clean) {
     if (c == '\r' || c == '\n' || c == kCtrlZ) c = ' ';
   }
+  // A title cut inside its last character would take the closing quote for a trail byte.
+  const std::size_t last = sjis::LastCharPos(clean);
+  if (last != std::string::npos && last + 1 == clean.size() &&
+      sjis::IsLeadByte(static_cast<unsigned char>(clean[last]))) {
+    clean.pop_back();
+  }
   std::string line = Number(number);
   line += ',';
   line += typeName;

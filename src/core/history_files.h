@@ -55,7 +55,8 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
                   std::int32_t maxTCnt, bool overFg);
 
 // One index line: number of three digits or more, kind, quoted title, without the line end.
-// Line breaks and byte 26 in the title, which the index cannot hold, become blanks.
+// Line breaks and byte 26 in the title, which the index cannot hold, become blanks, and a
+// lone lead byte at its end, the remains of a cut character, is dropped.
 std::string IndexLine(int number, std::string_view typeName, std::string_view title);
 
 // Appends the pictures that the index names (position bottom). Lines with fewer than

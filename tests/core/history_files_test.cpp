@@ -191,7 +191,7 @@ TEST(TextHistoryFiles, FullDiskLeavesTheOldHistoryWhole) {
   EXPECT_EQ(fs.Content(Txt(2)), std::string(50, 'p'));
 }
 
-TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndBlanksLineBreaks) {
+TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndCleansWhatItCannotHold) {
   EXPECT_EQ(IndexLine(1, "ビットマップ", "部分キャプチャ"), "001,ビットマップ,\"部分キャプチャ\"");
   EXPECT_EQ(IndexLine(12, "エンハンスドメタファイル", "say \"hi\", ok"),
             "012,エンハンスドメタファイル,\"say \"\"hi\"\", ok\"");
@@ -199,6 +199,8 @@ TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndBlanksLineBreaks) {
                       "a\r\nb\x1a"
                       "c"),
             "1000,ビットマップ,\"a  b c\"");
+  EXPECT_EQ(IndexLine(1, "ビットマップ", "cut \x83"), "001,ビットマップ,\"cut \"");
+  EXPECT_EQ(IndexLine(1, "ビットマップ", "whole ポ"), "001,ビットマップ,\"whole ポ\"");
 }
 
 TEST(GraphicHistoryFiles, PicturesAndTitlesComeBackUnchanged) {
