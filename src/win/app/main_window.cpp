@@ -1,17 +1,39 @@
-// The main window's life: creation, hiding instead of closing, the end of the session and the exit.
+// The main window's life: creation in its order, settings and histories, hiding instead of closing, the exit.
 #include "app/main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <windowsx.h>
 
 #include <exception>
 
 #include "app/application.h"
+#include "app/main_window_ids.h"
+#include "app/preview_pane.h"
+#include "core/history_files.h"
+#include "platform/registry_settings_store.h"
+#include "platform/win32_file_system.h"
 #include "res/resource.h"
 #include "ui/message_box.h"
+#include "ui/text.h"
 
 namespace mirvane::win {
 
 namespace {
 constexpr wchar_t kMainWindowClass[] = L"TfrmMirva";
-}
+
+// Shows the busy cursor for the life of the object, also when an error leaves early.
+class BusyCursor {
+ public:
+  BusyCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  ~BusyCursor() { SetCursor(old_); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+
+ private:
+  HCURSOR old_;
+};
+}  // namespace
 
 TfrmMirva::TfrmMirva() = default;
 TfrmMirva::~TfrmMirva() = default;
@@ -23,22 +45,20 @@ void TfrmMirva::Create() {
                                                 GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   // A system menu and a maximize box, but no minimize box: the program hides instead.
   const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
-  CreateWindowObject(cls, style, 0, Application::Title(), nullptr, 0, 0, 250, 300);
-  Application::SetMainWindow(hwnd());
+  CreateWindowObject(cls, style, WS_EX_ACCEPTFILES, Application::Title(), nullptr, 0, 0, 250, 300);
 }
 
 void TfrmMirva::ShowAtStart() {
-  if (showAtStart_) {
-    ShowWindow(hwnd(), SW_SHOW);
-    UpdateWindow(hwnd());
-  }
+  if (!showAtStart_) return;
+  ShowWindow(hwnd(), startMaximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  UpdateWindow(hwnd());
 }
-
-bool TfrmMirva::PreTranslateMessage(MSG&) { return false; }
 
 LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE:
+      Application::SetMainWindow(hwnd());
+      CreateControls();
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
       try {
@@ -63,15 +83,95 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       Teardown();
       PostQuitMessage(0);
       return 0;
+    case WM_DRAWCLIPBOARD:
+      WMDrawClipboard();
+      return 0;
+    case WM_CHANGECBCHAIN:
+      return WMChangeCBChain(wp, lp);
+    case WM_TIMER:
+      if (wp == kTimerClip) TimerClipTimer();
+      return 0;
+    case WM_SIZE:
+      FormResize();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto* info = reinterpret_cast<MINMAXINFO*>(lp);
+      info->ptMinTrackSize.x = Scale(200);
+      info->ptMinTrackSize.y = Scale(160);
+      return 0;
+    }
+    case WM_DPICHANGED: {
+      const RECT* r = reinterpret_cast<const RECT*>(lp);
+      SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      ApplyListFont();
+      FormResize();
+      return 0;
+    }
+    case WM_COMMAND:
+      OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+      return 0;
+    case WM_SYSCOMMAND:
+      if ((wp & 0xFFF0) == kCmdExit) {
+        mnuTrayExitClick();
+        return 0;
+      }
+      return Default(msg, wp, lp);
+    case WM_NOTIFY:
+      return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    case WM_CONTEXTMENU: {
+      const HWND target = reinterpret_cast<HWND>(wp);
+      for (HWND list : lists_) {
+        if (target == list) {
+          POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+          ShowListPopup(list, at);
+          return 0;
+        }
+      }
+      return Default(msg, wp, lp);
+    }
+    case WM_CTLCOLORSTATIC:
+      // The read-only preview: the menu colour, and blue for the text a paste would insert.
+      if (reinterpret_cast<HWND>(lp) == memo_) {
+        HDC dc = reinterpret_cast<HDC>(wp);
+        SetTextColor(dc, previewBlue_ ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(FEditMode ? COLOR_WINDOW : COLOR_MENU));
+        return reinterpret_cast<LRESULT>(menuBrush_.get());
+      }
+      return Default(msg, wp, lp);
+    case WM_SETCURSOR:
+      if (OnSetCursor(lp)) return TRUE;
+      return Default(msg, wp, lp);
+    case WM_LBUTTONDOWN:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONUP:
+      if (OnSplitterMouse(msg, lp)) return 0;
+      return Default(msg, wp, lp);
     default:
       return Default(msg, wp, lp);
   }
 }
 
 void TfrmMirva::FormCreate() {
-  // Nothing is captured until the start is complete.
+  // Nothing present on the clipboard at the start is captured: the capture
+  // stays off until the list view is switched on at the end.
   FEditMode = true;
+  JoinClipboardChain();
+  DragAcceptFiles(hwnd(), TRUE);
+  SetText(memo_, "");
+  activeTab_ = Tab::Clip;
+  LoadSettings();
+  ApplyListFont();
+  showAtStart_ = !settings_.AppIcon;
+  LoadHistories();
+  // Hot keys, the tray image and the custom text file join here as they come.
+  SwitchToListView();
+}
+
+void TfrmMirva::SwitchToListView() {
   FEditMode = false;
+  SetText(hwnd(), Application::Title());
+  InvalidateRect(memo_, nullptr, TRUE);
 }
 
 bool TfrmMirva::FormCloseQuery() {
@@ -83,18 +183,122 @@ bool TfrmMirva::FormCloseQuery() {
 
 LRESULT TfrmMirva::EndSessionQuery() {
   FClosing = true;
-  mnuTrayExitClick();
+  try {
+    mnuTrayExitClick();
+  } catch (const std::exception& e) {
+    // The session still ends; what could not be written is reported first.
+    ShowErrorBox(e);
+  }
   FormCloseQuery();
   return TRUE;
 }
 
 void TfrmMirva::mnuTrayExitClick() {
+  SaveSettings();
+  SaveHistories();
   if (!FClosing) {
     FClosing = true;
     SendMessageW(hwnd(), WM_CLOSE, 0, 0);
   }
 }
 
-void TfrmMirva::Teardown() {}
+void TfrmMirva::Teardown() {
+  LeaveClipboardChain();
+  KillTimer(hwnd(), kTimerClip);
+}
+
+SettingsContext TfrmMirva::MakeSettingsContext() const {
+  SettingsContext context;
+  context.programFolder = Application::ProgramFolder();
+  wchar_t folder[MAX_PATH] = {};
+  GetWindowsDirectoryW(folder, MAX_PATH);
+  context.windowsFolder = Narrow(folder);
+  return context;
+}
+
+ListSettings TfrmMirva::CurrentListSettings() const {
+  ListSettings s;
+  s.MaxTCnt = settings_.MaxTCnt;
+  s.MaxGCnt = settings_.MaxGCnt;
+  s.MultiEnter = settings_.MultiEnter;
+  s.MultiLine = settings_.MultiLine;
+  return s;
+}
+
+void TfrmMirva::LoadSettings() {
+  RegistrySettingsStore store;
+  const StoredSettings stored = mirvane::LoadSettings(store, MakeSettingsContext());
+  windowState_ = stored.window;
+
+  SendMessageW(toolBar_, TB_CHECKBUTTON, kToMainTop, MAKELPARAM(windowState_.WinTop, 0));
+  Button_SetCheck(chkInyo_, windowState_.Inyo ? BST_CHECKED : BST_UNCHECKED);
+  if (windowState_.Inyo) ChkInyoClick();
+  // The toggle runs twice: the mode stays as read and everything that shows
+  // it is refreshed.
+  realSize_ = windowState_.Preview;
+  SBarClick();
+  SBarClick();
+  SetTopMost(hwnd(), windowState_.WinTop);
+
+  settings_ = stored.settings;
+
+  const WindowPlacement& p = windowState_.placement;
+  SetWindowPos(hwnd(), nullptr, p.Left, p.Top, p.Width, p.Height, SWP_NOZORDER | SWP_NOACTIVATE);
+  startMaximized_ = p.WinState;
+  hspl_ = p.HSpl;
+  FormResize();
+}
+
+void TfrmMirva::SaveSettings() {
+  WindowSettings window = windowState_;
+  window.WinTop = SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0;
+  window.Inyo = Button_GetCheck(chkInyo_) == BST_CHECKED;
+  window.Preview = realSize_;
+  window.placement.HSpl = hspl_;
+  window.placement.WinState = IsZoomed(hwnd()) != FALSE;
+  if (!window.placement.WinState) {
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    GetWindowPlacement(hwnd(), &wp);
+    // A hidden or minimised window still has its normal rectangle.
+    RECT r = wp.rcNormalPosition;
+    if (IsWindowVisible(hwnd())) GetWindowRect(hwnd(), &r);
+    window.placement.Left = r.left;
+    window.placement.Top = r.top;
+    window.placement.Width = r.right - r.left;
+    window.placement.Height = r.bottom - r.top;
+  }
+  RegistrySettingsStore store;
+  mirvane::SaveSettings(store, settings_, window);
+  windowState_ = window;
+}
+
+namespace {
+HistorySettings MakeHistorySettings(const Settings& s) {
+  HistorySettings h;
+  h.SaveText = s.SaveText;
+  h.SaveGraphic = s.SaveGraphic;
+  h.MaxTCnt = s.MaxTCnt;
+  h.MaxGCnt = s.MaxGCnt;
+  h.OverFg = s.OverFg;
+  h.ProgramFolder = Application::ProgramFolder();
+  return h;
+}
+}  // namespace
+
+void TfrmMirva::LoadHistories() {
+  BusyCursor busy;
+  Win32FileSystem fs;
+  mirvane::LoadHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
+  SyncListBox(Tab::Clip);
+  SyncListBox(Tab::Text);
+  SyncListBox(Tab::Graphic);
+}
+
+void TfrmMirva::SaveHistories() {
+  BusyCursor busy;
+  Win32FileSystem fs;
+  mirvane::SaveHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
+}
 
 }  // namespace mirvane::win

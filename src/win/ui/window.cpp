@@ -67,6 +67,11 @@ LRESULT CALLBACK Window::Route(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
 }
 
+bool SetTopMost(HWND hwnd, bool onTop) {
+  return SetWindowPos(hwnd, onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE) != FALSE;
+}
+
 std::string GetText(HWND hwnd) {
   const int n = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');

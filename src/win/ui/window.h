@@ -41,6 +41,9 @@ class Window {
   HWND hwnd_ = nullptr;
 };
 
+// Puts a window into or out of the always-on-top band without moving or activating it.
+bool SetTopMost(HWND hwnd, bool onTop);
+
 // Text of a window or control, in code page 932.
 std::string GetText(HWND hwnd);
 void SetText(HWND hwnd, std::string_view text);

@@ -1,0 +1,75 @@
+// Control, command and timer identifiers of the main window.
+#pragma once
+
+#include <windows.h>
+
+namespace mirvane::win {
+
+// Timers.
+inline constexpr UINT_PTR kTimerClip = 1;
+
+// Controls.
+enum : int {
+  kIdRebar = 100,
+  kIdToolBar,
+  kIdToolBarEdit,
+  kIdTab,
+  kIdLstClip,
+  kIdLstText,
+  kIdLstGraphic,
+  kIdChkInyo,
+  kIdSBar,
+  kIdMemo,
+  kIdGraPreview,
+};
+
+// Tool buttons of TBarMain.
+enum : int {
+  kToMainTop = 200,
+  kToMainSave,
+  kToMainDel,
+  kToMainEdit,
+  kToMainExUp,
+  kToMainUp,
+  kToMainDown,
+  kToMainOpt,
+  kToMainHelp,
+};
+
+// Menu commands.
+enum : int {
+  kMnuClipCopy = 300,
+  kMnuTextCopy,
+  kMnuSelFileOut,
+  kMnuAllSelFileOut,
+  kMnuContiFileOut,
+  kMnuNewEdit,
+  kMnuLstEdit,
+  kMnuLstExUp,
+  kMnuLstDel,
+  kMnuLstClear,
+  kMnuLstUp,
+  kMnuLstDown,
+  kMnuLstTaskIn,
+  kMnuGraClipCopy,
+  kMnuGraSelFOut,
+  kMnuGFOutBmp,
+  kMnuGFOutEmf,
+  kMnuGraLstEdit,
+  kMnuGraLstExUp,
+  kMnuGraLstDel,
+  kMnuGraLstClear,
+  kMnuGraLstUp,
+  kMnuGraLstDown,
+  kMnuGraLstTaskIn,
+  kMnuOptFont,
+  kMnuOptHotKey,
+  kMnuOptOption,
+  kMnuHpHelp,
+  kMnuHpAbout,
+};
+
+// The exit command in the window's system menu (system commands keep their low four bits clear).
+inline constexpr UINT kCmdExit = 0x0100;
+
+}  // namespace mirvane::win

@@ -1,0 +1,155 @@
+// The picture preview and its image.
+#include "app/preview_pane.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/dib_render.h"
+
+namespace mirvane::win {
+
+SIZE FittedImageSize(int pw, int ph, int w, int h) {
+  if (pw <= 0 || ph <= 0) return SIZE{std::max(pw, 0), std::max(ph, 0)};
+  double r = static_cast<double>(w) / pw;
+  if (h < ph * r) r = static_cast<double>(h) / ph;
+  return SIZE{static_cast<LONG>(pw * r) - 5, static_cast<LONG>(ph * r) - 5};
+}
+
+// ImaGraphic: paints the picture stretched to its own client area.
+class PreviewPane::Image : public Window {
+ public:
+  explicit Image(PreviewPane& owner) : owner_(owner) {}
+  void Create(HWND parent) {
+    CreateWindowObject(WindowClass{L"TImaGraphic", CS_HREDRAW | CS_VREDRAW, nullptr}, WS_CHILD, 0, "", parent, 0, 0,
+                       0, 0);
+  }
+  void SetPicture(const Picture* picture) {
+    picture_ = picture;
+    InvalidateRect(hwnd(), nullptr, FALSE);
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override {
+    switch (msg) {
+      case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd(), &ps);
+        RECT r;
+        GetClientRect(hwnd(), &r);
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+        if (picture_) DrawPicture(dc, *picture_, r);
+        EndPaint(hwnd(), &ps);
+        return 0;
+      }
+      case WM_ERASEBKGND:
+        return 1;
+      case WM_LBUTTONDOWN:
+        if (owner_.onImageClick) owner_.onImageClick();
+        return 0;
+      default:
+        return Default(msg, wp, lp);
+    }
+  }
+
+ private:
+  PreviewPane& owner_;
+  const Picture* picture_ = nullptr;
+};
+
+PreviewPane::PreviewPane() = default;
+PreviewPane::~PreviewPane() = default;
+
+void PreviewPane::Create(HWND parent, int id) {
+  CreateWindowObject(WindowClass{L"TGraPreview", CS_HREDRAW | CS_VREDRAW, GetSysColorBrush(COLOR_BTNFACE)},
+                     WS_CHILD | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, WS_EX_CLIENTEDGE, "", parent, 0, 0, 0, 0);
+  SetWindowLongPtrW(hwnd(), GWLP_ID, id);
+  image_ = std::make_unique<Image>(*this);
+  image_->Create(hwnd());
+  UpdateScrollBars();
+}
+
+HWND PreviewPane::image() const { return image_->hwnd(); }
+
+void PreviewPane::ShowPicture(const Picture* picture, int width, int height) {
+  imageWidth_ = std::max(width, 0);
+  imageHeight_ = std::max(height, 0);
+  image_->SetPicture(picture);
+  UpdateScrollBars();
+  PlaceImage();
+  ShowWindow(image(), SW_SHOWNA);
+}
+
+void PreviewPane::HideImage() {
+  image_->SetPicture(nullptr);
+  ShowWindow(image(), SW_HIDE);
+  imageWidth_ = imageHeight_ = 0;
+  UpdateScrollBars();
+}
+
+void PreviewPane::PlaceImage() {
+  SetWindowPos(image(), nullptr, -scrollX_, -scrollY_, imageWidth_, imageHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void PreviewPane::UpdateScrollBars() {
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
+  si.nMax = std::max(imageWidth_ - 1, 0);
+  si.nPage = static_cast<UINT>(r.right);
+  scrollX_ = std::clamp(scrollX_, 0, std::max(imageWidth_ - static_cast<int>(r.right), 0));
+  si.nPos = scrollX_;
+  SetScrollInfo(hwnd(), SB_HORZ, &si, TRUE);
+  si.nMax = std::max(imageHeight_ - 1, 0);
+  si.nPage = static_cast<UINT>(r.bottom);
+  scrollY_ = std::clamp(scrollY_, 0, std::max(imageHeight_ - static_cast<int>(r.bottom), 0));
+  si.nPos = scrollY_;
+  SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
+}
+
+void PreviewPane::Scroll(int bar, WPARAM wp) {
+  SCROLLINFO si{sizeof si, SIF_ALL};
+  GetScrollInfo(hwnd(), bar, &si);
+  int pos = si.nPos;
+  const int line = 16;
+  switch (LOWORD(wp)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
+    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = si.nMax; break;
+    default: break;
+  }
+  pos = std::clamp(pos, 0, std::max(si.nMax - static_cast<int>(si.nPage) + 1, 0));
+  (bar == SB_HORZ ? scrollX_ : scrollY_) = pos;
+  si.fMask = SIF_POS;
+  si.nPos = pos;
+  SetScrollInfo(hwnd(), bar, &si, TRUE);
+  PlaceImage();
+}
+
+LRESULT PreviewPane::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_SIZE:
+      UpdateScrollBars();
+      PlaceImage();
+      return 0;
+    case WM_HSCROLL:
+      Scroll(SB_HORZ, wp);
+      return 0;
+    case WM_VSCROLL:
+      Scroll(SB_VERT, wp);
+      return 0;
+    case WM_MOUSEWHEEL: {
+      const int delta = GET_WHEEL_DELTA_WPARAM(wp);
+      for (int i = 0; i < 3; ++i) Scroll(SB_VERT, delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+      return 0;
+    }
+    default:
+      return Default(msg, wp, lp);
+  }
+}
+
+}  // namespace mirvane::win

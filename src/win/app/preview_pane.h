@@ -1,0 +1,50 @@
+// The picture preview: a scroll box (GraPreview) holding the image (ImaGraphic) at its top-left corner.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+
+#include "core/picture.h"
+#include "ui/window.h"
+
+namespace mirvane::win {
+
+class PreviewPane : public Window {
+ public:
+  PreviewPane();
+  ~PreviewPane() override;
+
+  void Create(HWND parent, int id);
+  HWND image() const;
+
+  // The picture shown (owned by its list entry) and the image size: the
+  // picture's own size at real size, or the fitted size. The scroll bars
+  // follow the image.
+  void ShowPicture(const Picture* picture, int width, int height);
+  void HideImage();
+
+  std::function<void()> onImageClick;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  class Image;
+  void UpdateScrollBars();
+  void Scroll(int bar, WPARAM wp);
+  void PlaceImage();
+
+  std::unique_ptr<Image> image_;
+  int imageWidth_ = 0;
+  int imageHeight_ = 0;
+  int scrollX_ = 0;
+  int scrollY_ = 0;
+};
+
+// The fitted size: the picture scaled to the preview, keeping its proportions,
+// less a margin of 5 pixels. A picture without area keeps its own size.
+SIZE FittedImageSize(int pictureWidth, int pictureHeight, int previewWidth, int previewHeight);
+
+}  // namespace mirvane::win

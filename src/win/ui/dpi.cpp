@@ -1,0 +1,33 @@
+// Dots per inch of a window, and the message font at that size.
+#include "ui/dpi.h"
+
+namespace mirvane::win {
+
+UINT DpiOf(HWND hwnd) {
+  // Looked up at run time: older systems have no per-window DPI.
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpiForWindow && hwnd) {
+    if (const UINT dpi = getDpiForWindow(hwnd)) return dpi;
+  }
+  HDC dc = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+HFONT CreateMessageFont(UINT dpi) {
+  NONCLIENTMETRICSW ncm{};
+  ncm.cbSize = sizeof ncm;
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0);
+  LOGFONTW lf = ncm.lfMessageFont;
+  // The metrics come at the system DPI; rescale them for this window's.
+  HDC dc = GetDC(nullptr);
+  const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  if (systemDpi > 0) lf.lfHeight = MulDiv(lf.lfHeight, static_cast<int>(dpi), systemDpi);
+  return CreateFontIndirectW(&lf);
+}
+
+}  // namespace mirvane::win

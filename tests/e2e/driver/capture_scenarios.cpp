@@ -1,0 +1,367 @@
+// Scenarios of clipboard capture, the history files and the settings left in the registry.
+#include <vector>
+
+#include "harness.h"
+#include "ui/text.h"
+
+namespace mirvane::e2e {
+
+namespace {
+
+std::string ListText(HWND list, int index) {
+  const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+  if (n == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(n));
+  return win::Narrow(text);
+}
+
+std::vector<std::string> ListLines(HWND list) {
+  std::vector<std::string> lines;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) lines.push_back(ListText(list, i));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out = "[";
+  for (const auto& l : lines) out += "\"" + l + "\" ";
+  return out + "]";
+}
+
+// Copies a text and waits until the history list shows it at the top.
+void CopyAndWait(HWND list, std::string_view text) {
+  PutClipboardText(text);
+  WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0 && ListText(list, 0) == text; }, 5000,
+          "\"" + std::string(text) + "\" at the top of the text history, saw " + Joined(ListLines(list)));
+}
+
+// A window of our own that another program's copy seems to come from.
+class SourceWindow {
+ public:
+  explicit SourceWindow(std::string_view title) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MirvaneE2ESource";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, L"MirvaneE2ESource", win::Wide(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300,
+                            300, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetForegroundWindow(hwnd_);
+  }
+  ~SourceWindow() { DestroyWindow(hwnd_); }
+  HWND hwnd() const { return hwnd_; }
+
+ private:
+  HWND hwnd_;
+};
+
+// A bitmap with a pattern no two pixels of which are alike along a row.
+struct TestBitmap {
+  int width = 37, height = 11;
+  std::vector<unsigned char> rgb;  // top row first, r g b
+  TestBitmap() {
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        rgb.push_back(static_cast<unsigned char>(x * 7));
+        rgb.push_back(static_cast<unsigned char>(y * 23));
+        rgb.push_back(static_cast<unsigned char>(255 - x * 3));
+      }
+  }
+};
+
+void PutClipboardBitmap(const TestBitmap& bmp) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = bmp.width;
+  bi.bmiHeader.biHeight = -bmp.height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  const int stride = (bmp.width * 3 + 3) & ~3;
+  for (int y = 0; y < bmp.height; ++y)
+    for (int x = 0; x < bmp.width; ++x) {
+      unsigned char* p = static_cast<unsigned char*>(bits) + y * stride + x * 3;
+      const unsigned char* s = &bmp.rgb[(y * bmp.width + x) * 3];
+      p[0] = s[2];
+      p[1] = s[1];
+      p[2] = s[0];
+    }
+  // The clipboard takes a device-dependent bitmap, as a paint program would give it.
+  HBITMAP ddb = CreateCompatibleBitmap(screen, bmp.width, bmp.height);
+  HDC src = CreateCompatibleDC(screen), dst = CreateCompatibleDC(screen);
+  HGDIOBJ o1 = SelectObject(src, dib), o2 = SelectObject(dst, ddb);
+  BitBlt(dst, 0, 0, bmp.width, bmp.height, src, 0, 0, SRCCOPY);
+  SelectObject(src, o1);
+  SelectObject(dst, o2);
+  DeleteDC(src);
+  DeleteDC(dst);
+  DeleteObject(dib);
+  ReleaseDC(nullptr, screen);
+  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
+    if (attempt > 100) Fail("could not open the clipboard");
+    Sleep(20);
+  }
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, ddb);
+  CloseClipboard();
+}
+
+// Reads a BMP file's pixels as top-row-first r g b (24 and 32 bits per pixel).
+std::vector<unsigned char> BmpPixels(const std::string& file, int& width, int& height) {
+  Check(file.size() > 54 && file[0] == 'B' && file[1] == 'M', "the picture file is no BMP");
+  auto u32 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(file[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(file[at + 1])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(file[at + 2])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(file[at + 3])) << 24;
+  };
+  const unsigned offset = u32(10);
+  width = static_cast<int>(u32(18));
+  const int rawHeight = static_cast<int>(u32(22));
+  height = rawHeight < 0 ? -rawHeight : rawHeight;
+  const int bpp = static_cast<unsigned char>(file[28]) | static_cast<unsigned char>(file[29]) << 8;
+  Check(bpp == 24 || bpp == 32, "unexpected bit depth " + std::to_string(bpp));
+  const int bytes = bpp / 8;
+  const int stride = (width * bytes + 3) & ~3;
+  Check(file.size() >= offset + static_cast<std::size_t>(stride) * height, "the BMP pixel data is cut short");
+  std::vector<unsigned char> rgb;
+  for (int y = 0; y < height; ++y) {
+    const int row = rawHeight < 0 ? y : height - 1 - y;
+    for (int x = 0; x < width; ++x) {
+      const std::size_t at = offset + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x) * bytes;
+      rgb.push_back(static_cast<unsigned char>(file[at + 2]));
+      rgb.push_back(static_cast<unsigned char>(file[at + 1]));
+      rgb.push_back(static_cast<unsigned char>(file[at]));
+    }
+  }
+  return rgb;
+}
+
+constexpr wchar_t kMainClass[] = L"TfrmMirva";
+// The list boxes, by the control identifiers the main window gives them.
+constexpr int kLstClip = 104;
+constexpr int kLstGraphic = 106;
+constexpr UINT kExitCommand = 0x0100;  // "常駐しないで終了" in the window menu
+
+struct Running {
+  Program program;
+  HWND main = nullptr;
+  explicit Running(const std::wstring& path) : program(path) {
+    program.Start();
+    main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
+    WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+  }
+  HWND List(int id) const { return GetDlgItem(main, id); }
+  void Exit() {
+    PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
+    const DWORD code = program.WaitForExit(20000);
+    Check(code == 0, "the program ended with exit code " + std::to_string(code));
+  }
+};
+
+std::wstring History(const std::wstring& folder, const wchar_t* name) { return folder + L"History\\" + name; }
+
+// Every default, as the registry holds it after the first exit.
+struct StoredDefault {
+  const char* section;
+  const char* name;
+  const char* value;  // nullptr: depends on the machine
+};
+constexpr StoredDefault kDefaults[] = {
+    {"Window", "WinTop", "0"},       {"Window", "Inyo", "0"},           {"Window", "Preview", "0"},
+    {"HotKey", "Active", "ALT+A"},   {"HotKey", "PopupR", "ALT+C"},     {"HotKey", "PopupS", ""},
+    {"Option", "ClipViewStop", "0"}, {"Option", "AppIcon", "0"},        {"Option", "AutoPaste", "1"},
+    {"Option", "PasteMode", "0"},    {"Option", "SaveText", "1"},       {"Option", "SaveGraphic", "0"},
+    {"Option", "AutoDir", ""},       {"Option", "EditExText", nullptr}, {"Option", "EditExGraphic", nullptr},
+    {"Option", "MaxTCnt", "50"},     {"Option", "MultiEnter", "1"},     {"Option", "MultiLine", ""},
+    {"Option", "Infu", ">"},         {"Option", "InfuE", ""},           {"Option", "SetCur", "0"},
+    {"Option", "MaxGCnt", "30"},     {"Option", "GraClip", "1"},        {"Option", "JPG", "90"},
+    {"Option", "MaxMCnt", "30"},     {"Option", "MaxmnuLen", "40"},     {"Option", "PopupDspMode", "0"},
+    {"Option", "RireAdd", "1"},      {"Option", "GetCusNo", "0"},       {"Option", "GetCusFile", nullptr},
+    {"Option", "GetUserFile1", ""},  {"Option", "GetUserFile2", ""},    {"Option", "GetUserFile3", ""},
+    {"Option", "AutoFile", "AtCp"},  {"Option", "AutoBmpex", "1"},      {"Option", "OverFg", "1"},
+    {"Option", "WordSkip", "0"},     {"Option", "DropFold", "[DIR]"},   {"Option", "DropFile", "[FILE]"},
+    {"Option", "ActClick", "1"},     {"Option", "ActDblClick", "0"},    {"Font", "Name", "ＭＳ Ｐゴシック"},
+    {"Font", "Size", "9"},           {"Font", "Bold", "0"},             {"Font", "Latalic", "0"},
+    {"Postin", "HSpl", "150"},       {"Postin", "WinState", "0"},
+};
+
+}  // namespace
+
+MIRVANE_SCENARIO(text_history_survives_restart) {
+  DeleteSettingsKey();
+  const std::wstring folder = programPath.substr(0, programPath.find_last_of(L'\\') + 1);
+
+  Step("a text on the clipboard before the start is not captured");
+  PutClipboardText("before the start");
+  {
+    Running app(programPath);
+    Sleep(500);
+    Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
+          "the text history holds " + Joined(ListLines(app.List(kLstClip))));
+
+    Step("copy A, B, A: the repeated A moves to the top");
+    CopyAndWait(app.List(kLstClip), "A");
+    CopyAndWait(app.List(kLstClip), "B");
+    CopyAndWait(app.List(kLstClip), "A");
+    const auto lines = ListLines(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"A", "B"}, "the text history is " + Joined(lines));
+
+    Step("the exit command writes the settings and the histories and ends the program");
+    app.Exit();
+  }
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "A", "HsTxt001.dat does not hold A");
+  Check(ReadWholeFile(History(folder, L"HsTxt002.dat")) == "B", "HsTxt002.dat does not hold B");
+  Check(!FileExists(History(folder, L"HsTxt003.dat")), "HsTxt003.dat was written");
+  for (const std::wstring& name : ListFolder(folder + L"Text")) Fail("Text\\ holds " + win::Narrow(name));
+
+  Step("the registry holds every default under its section");
+  for (const StoredDefault& d : kDefaults) {
+    std::string value;
+    Check(ReadSetting(d.section, d.name, value), std::string("missing ") + d.section + "\\" + d.name);
+    if (d.value) Check(value == d.value, std::string(d.section) + "\\" + d.name + " is \"" + value + "\"");
+  }
+  std::string cusFile;
+  ReadSetting("Option", "GetCusFile", cusFile);
+  Check(cusFile == win::Narrow(folder) + "Mirvane.txt", "GetCusFile is " + cusFile + ", expected " + win::Narrow(folder) + "Mirvane.txt");
+
+  Step("start again, copy C, exit: the files are C, A, B");
+  {
+    Running app(programPath);
+    const auto lines = ListLines(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"A", "B"}, "the text history came back as " + Joined(lines));
+    CopyAndWait(app.List(kLstClip), "C");
+    app.Exit();
+  }
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "C", "HsTxt001.dat does not hold C");
+  Check(ReadWholeFile(History(folder, L"HsTxt002.dat")) == "A", "HsTxt002.dat does not hold A");
+  Check(ReadWholeFile(History(folder, L"HsTxt003.dat")) == "B", "HsTxt003.dat does not hold B");
+}
+
+MIRVANE_SCENARIO(bitmap_history_is_saved) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "SaveGraphic", "1");
+  const std::wstring folder = programPath.substr(0, programPath.find_last_of(L'\\') + 1);
+  const TestBitmap bitmap;
+  {
+    Running app(programPath);
+    Step("copy a bitmap from a window titled コピー元の窓");
+    SourceWindow source("コピー元の窓");
+    WaitFor([&] { return GetForegroundWindow() == source.hwnd(); }, 5000, "the source window in front");
+    PutClipboardBitmap(bitmap);
+    WaitFor([&] { return SendMessageW(app.List(kLstGraphic), LB_GETCOUNT, 0, 0) == 1; }, 5000,
+            "one entry in the graphic history");
+    Check(ListText(app.List(kLstGraphic), 0) == "コピー元の窓",
+          "the graphic entry is titled " + ListText(app.List(kLstGraphic), 0));
+    app.Exit();
+  }
+  Step("the index and the picture file");
+  const std::string index = ReadWholeFile(History(folder, L"HsGrh.dat"));
+  Check(index == "001,ビットマップ,\"コピー元の窓\"\r\n", "HsGrh.dat holds: " + index);
+  int width = 0, height = 0;
+  const auto pixels = BmpPixels(ReadWholeFile(History(folder, L"HsGrh001.bmp")), width, height);
+  Check(width == bitmap.width && height == bitmap.height,
+        "the picture is " + std::to_string(width) + "x" + std::to_string(height));
+  Check(pixels == bitmap.rgb, "the saved pixels differ from the copied ones");
+}
+
+namespace {
+// A clipboard viewer of our own, joined before the program so that it comes after it in the chain.
+class ChainWatcher {
+ public:
+  ChainWatcher() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &ChainWatcher::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MirvaneE2EViewer";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, L"MirvaneE2EViewer", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                            GetModuleHandleW(nullptr), nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    next_ = SetClipboardViewer(hwnd_);
+    Pump();
+    changes_ = 0;
+  }
+  ~ChainWatcher() {
+    ChangeClipboardChain(hwnd_, next_);
+    DestroyWindow(hwnd_);
+  }
+  int Changes() {
+    Pump();
+    return changes_;
+  }
+
+ private:
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<ChainWatcher*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (self && m == WM_DRAWCLIPBOARD) {
+      ++self->changes_;
+      if (self->next_) SendMessageW(self->next_, m, w, l);
+      return 0;
+    }
+    if (self && m == WM_CHANGECBCHAIN) {
+      if (reinterpret_cast<HWND>(w) == self->next_) {
+        self->next_ = reinterpret_cast<HWND>(l);
+      } else if (self->next_) {
+        SendMessageW(self->next_, m, w, l);
+      }
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  }
+  HWND hwnd_ = nullptr;
+  HWND next_ = nullptr;
+  int changes_ = 0;
+};
+}  // namespace
+
+MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "ClipViewStop", "1");
+  ChainWatcher watcher;
+  {
+    Running app(programPath);
+    Step("monitoring paused: nothing is captured, the next viewer still hears of the change");
+    const int before = watcher.Changes();
+    PutClipboardText("while paused");
+    WaitFor([&] { return watcher.Changes() > before; }, 5000, "the next viewer to see the change");
+    Sleep(300);
+    Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
+          "captured while paused: " + Joined(ListLines(app.List(kLstClip))));
+    app.Exit();
+  }
+  WriteSetting("Option", "ClipViewStop", "0");
+  {
+    Running app(programPath);
+    Step("a text marked private is not captured");
+    const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
+    for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
+      if (attempt > 100) Fail("could not open the clipboard");
+      Sleep(20);
+    }
+    // The marker travels with the content, as a password manager puts it.
+    EmptyClipboard();
+    const wchar_t secret[] = L"secret";
+    HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, sizeof secret);
+    memcpy(GlobalLock(text), secret, sizeof secret);
+    GlobalUnlock(text);
+    SetClipboardData(CF_UNICODETEXT, text);
+    SetClipboardData(exclude, GlobalAlloc(GMEM_MOVEABLE, 1));
+    CloseClipboard();
+    Sleep(300);
+    CopyAndWait(app.List(kLstClip), "public");
+    const auto lines = ListLines(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"public"}, "the text history is " + Joined(lines));
+    app.Exit();
+  }
+}
+
+}  // namespace mirvane::e2e
