@@ -1,0 +1,116 @@
+// Pictures as GDI objects and their drawing.
+#include "platform/dib_render.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "platform/metafile_gdi.h"
+#include "ui/win_error.h"
+
+namespace mirvane::win {
+
+namespace {
+
+std::size_t TableEntries(const DibImage& dib) {
+  if (dib.bitCount > 8) return 0;
+  const std::size_t full = std::size_t{1} << dib.bitCount;
+  // An image without its table still gets a full (black) one: with
+  // biClrUsed 0 GDI reads 2^n entries whatever we hand it.
+  return dib.palette.empty() ? full : std::min(dib.palette.size(), full);
+}
+
+}  // namespace
+
+BitmapInfo::BitmapInfo(const DibImage& dib) {
+  const bool bitfields = dib.compression == BI_BITFIELDS;
+  const std::size_t entries = TableEntries(dib);
+  const std::size_t extra = bitfields ? 3 : entries;
+  bytes_.assign(sizeof(BITMAPINFOHEADER) / sizeof(DWORD) + extra, 0);
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(bytes_.data());
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = dib.width;
+  header->biHeight = dib.topDown ? -dib.height : dib.height;
+  header->biPlanes = 1;
+  header->biBitCount = dib.bitCount;
+  header->biCompression = bitfields ? BI_BITFIELDS : BI_RGB;
+  header->biXPelsPerMeter = dib.xPelsPerMeter;
+  header->biYPelsPerMeter = dib.yPelsPerMeter;
+  header->biClrUsed = dib.palette.empty() ? 0 : static_cast<DWORD>(entries);
+  DWORD* table = bytes_.data() + sizeof(BITMAPINFOHEADER) / sizeof(DWORD);
+  if (bitfields) {
+    std::copy(dib.masks.begin(), dib.masks.end(), table);
+  } else {
+    for (std::size_t i = 0; i < entries && i < dib.palette.size(); ++i) {
+      const RgbQuad& c = dib.palette[i];
+      table[i] =
+          static_cast<DWORD>(c.blue) | (static_cast<DWORD>(c.green) << 8) | (static_cast<DWORD>(c.red) << 16);
+    }
+  }
+}
+
+bool HasAllRows(const DibImage& dib) {
+  if (dib.width <= 0 || dib.height <= 0) return false;
+  switch (dib.bitCount) {
+    case 1:
+    case 4:
+    case 8:
+    case 16:
+    case 24:
+    case 32:
+      break;
+    default:
+      return false;
+  }
+  return dib.pixels.size() / dib.Stride() >= static_cast<std::size_t>(dib.height);
+}
+
+UniqueBitmap CreateBitmapFromDib(const DibImage& dib) {
+  if (dib.width <= 0 || dib.height <= 0) ThrowError(ERROR_INVALID_DATA);
+  const BitmapInfo info(dib);
+  void* bits = nullptr;
+  UniqueBitmap bitmap(CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) ThrowError(GetLastError() ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY);
+  GdiFlush();
+  const std::size_t size = dib.Stride() * static_cast<std::size_t>(dib.height);
+  std::memcpy(bits, dib.pixels.data(), std::min(size, dib.pixels.size()));
+  return bitmap;
+}
+
+UniquePalette CreatePaletteFromDib(const DibImage& dib) {
+  if (dib.palette.empty() || dib.bitCount > 8) return UniquePalette();
+  const std::size_t entries = TableEntries(dib);
+  std::vector<BYTE> bytes(sizeof(LOGPALETTE) + entries * sizeof(PALETTEENTRY));
+  auto* palette = reinterpret_cast<LOGPALETTE*>(bytes.data());
+  palette->palVersion = 0x300;
+  palette->palNumEntries = static_cast<WORD>(entries);
+  for (std::size_t i = 0; i < entries; ++i) {
+    const RgbQuad& c = dib.palette[i];
+    palette->palPalEntry[i] = PALETTEENTRY{c.red, c.green, c.blue, 0};
+  }
+  return UniquePalette(CreatePalette(palette));
+}
+
+void DrawPicture(HDC dc, const Picture& picture, const RECT& r) {
+  if (picture.IsBitmap()) {
+    const DibImage& dib = picture.Bitmap();
+    if (!HasAllRows(dib)) return;
+    const BitmapInfo info(dib);
+    const int oldMode = SetStretchBltMode(dc, HALFTONE);
+    POINT oldOrigin{};
+    SetBrushOrgEx(dc, 0, 0, &oldOrigin);
+    StretchDIBits(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, 0, 0, dib.width, dib.height,
+                  dib.pixels.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
+    SetBrushOrgEx(dc, oldOrigin.x, oldOrigin.y, nullptr);
+    SetStretchBltMode(dc, oldMode);
+  } else if (picture.IsMetafile()) {
+    try {
+      const UniqueEnhMetafile metafile = CreateEnhMetafile(picture.Meta());
+      PlayEnhMetaFile(dc, metafile.get(), &r);
+    } catch (const std::exception&) {
+      // A metafile GDI refuses shows as an empty preview.
+    }
+  }
+}
+
+}  // namespace mirvane::win

@@ -1,0 +1,206 @@
+// The system clipboard: reads for the capture, writes for copy back and paste.
+#include "platform/win32_clipboard.h"
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "platform/dib_read.h"
+#include "platform/dib_render.h"
+#include "platform/metafile_gdi.h"
+#include "ui/handles.h"
+#include "ui/text.h"
+#include "ui/win_error.h"
+
+namespace mirvane::win {
+
+namespace {
+
+// Another program usually holds the clipboard only for a moment; wait about
+// a tenth of a second before giving up.
+constexpr int kOpenAttempts = 20;
+constexpr DWORD kOpenRetryMs = 5;
+
+UINT RegisteredFormat(const wchar_t* name) { return RegisterClipboardFormatW(name); }
+
+bool Offers(UINT format) { return format != 0 && IsClipboardFormatAvailable(format); }
+
+// The bytes of a global memory block, never past its size.
+std::span<const std::uint8_t> Bytes(const GlobalLock& lock) {
+  if (!lock.get()) return {};
+  return {static_cast<const std::uint8_t*>(lock.get()), lock.size()};
+}
+
+std::optional<DibImage> ReadPackedDib() {
+  HANDLE data = GetClipboardData(CF_DIB);
+  if (!data) return std::nullopt;
+  const GlobalLock lock(data);
+  return DibFromPackedDib(Bytes(lock));
+}
+
+std::optional<DibImage> ReadBitmapHandle() {
+  const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+  if (!bitmap) return std::nullopt;
+  const auto palette =
+      IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
+  return DibFromBitmap(bitmap, palette);
+}
+
+// A program that put a bitmap handle on the clipboard is best read from that
+// handle (a DIB section keeps its depth); one that put a packed DIB from the
+// DIB, since the handle the system makes from it has the screen's depth.
+Picture ReadBitmap(bool handleFirst) {
+  std::optional<DibImage> dib = handleFirst ? ReadBitmapHandle() : ReadPackedDib();
+  if (!dib) dib = handleFirst ? ReadPackedDib() : ReadBitmapHandle();
+  if (!dib) ThrowError(ERROR_INVALID_DATA);
+  return Picture{std::move(*dib)};
+}
+
+Picture ReadEnhancedMetafile() {
+  const auto handle = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+  if (!handle) ThrowLastError();
+  return Picture{MetafileFromHandle(handle)};
+}
+
+Picture ReadMetafilePict() {
+  HANDLE data = GetClipboardData(CF_METAFILEPICT);
+  if (!data) ThrowLastError();
+  const GlobalLock lock(data);
+  if (!lock.get() || lock.size() < sizeof(METAFILEPICT)) ThrowError(ERROR_INVALID_DATA);
+  METAFILEPICT pict;
+  std::memcpy(&pict, lock.get(), sizeof pict);
+  return Picture{MetafileFromPict(pict)};
+}
+
+UniqueGlobal GlobalCopy(const void* data, std::size_t size) {
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
+  if (!block) ThrowLastError();
+  const GlobalLock lock(block.get());
+  if (!lock.get()) ThrowLastError();
+  std::memcpy(lock.get(), data, size);
+  return block;
+}
+
+void EmptyOrThrow() {
+  if (!EmptyClipboard()) ThrowLastError();
+}
+
+// On success the clipboard owns the handle.
+template <typename Owner>
+void Put(UINT format, Owner& owner) {
+  if (!SetClipboardData(format, owner.get())) ThrowLastError();
+  owner.release();
+}
+
+}  // namespace
+
+ClipboardSession::ClipboardSession(HWND owner) {
+  for (int attempt = 1;; ++attempt) {
+    if (OpenClipboard(owner)) return;
+    if (attempt == kOpenAttempts) ThrowLastError();
+    Sleep(kOpenRetryMs);
+  }
+}
+
+bool Win32Clipboard::HasText() {
+  return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
+}
+
+std::string Win32Clipboard::ReadText() {
+  const ClipboardSession session(owner_);
+  if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      const GlobalLock lock(data);
+      const auto bytes = Bytes(lock);
+      const std::wstring_view all(reinterpret_cast<const wchar_t*>(bytes.data()),
+                                  bytes.size() / sizeof(wchar_t));
+      return Narrow(all.substr(0, all.find(L'\0')));
+    }
+  }
+  if (IsClipboardFormatAvailable(CF_TEXT)) {
+    if (HANDLE data = GetClipboardData(CF_TEXT)) {
+      const GlobalLock lock(data);
+      const auto bytes = Bytes(lock);
+      const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      return std::string(all.substr(0, all.find('\0')));
+    }
+  }
+  return {};
+}
+
+bool Win32Clipboard::HasPicture() {
+  return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_METAFILEPICT) ||
+         IsClipboardFormatAvailable(CF_ENHMETAFILE);
+}
+
+Picture Win32Clipboard::ReadPicture() {
+  const ClipboardSession session(owner_);
+  // The formats come in the order the program put them, the ones the system
+  // makes from them after: the first picture format is the one it meant.
+  for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
+    switch (format) {
+      case CF_BITMAP:
+        return ReadBitmap(true);
+      case CF_DIB:
+      case CF_DIBV5:
+        return ReadBitmap(false);
+      case CF_ENHMETAFILE:
+        return ReadEnhancedMetafile();
+      case CF_METAFILEPICT:
+        return ReadMetafilePict();
+      default:
+        break;
+    }
+  }
+  return {};
+}
+
+bool Win32Clipboard::IsPrivate() {
+  if (Offers(RegisteredFormat(L"ExcludeClipboardContentFromMonitorProcessing")) ||
+      Offers(RegisteredFormat(L"Clipboard Viewer Ignore"))) {
+    return true;
+  }
+  const UINT historyFormat = RegisteredFormat(L"CanIncludeInClipboardHistory");
+  if (!Offers(historyFormat)) return false;
+  const ClipboardSession session(owner_);
+  HANDLE data = GetClipboardData(historyFormat);
+  if (!data) return false;
+  const GlobalLock lock(data);
+  const auto bytes = Bytes(lock);
+  if (bytes.size() < sizeof(DWORD)) return false;
+  DWORD allowed = 0;
+  std::memcpy(&allowed, bytes.data(), sizeof allowed);
+  return allowed == 0;
+}
+
+void WriteClipboardText(HWND owner, std::string_view text) {
+  const std::wstring wide = Wide(text);
+  UniqueGlobal block = GlobalCopy(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+  const ClipboardSession session(owner);
+  EmptyOrThrow();
+  Put(CF_UNICODETEXT, block);
+}
+
+void WriteClipboardPicture(HWND owner, const Picture& picture) {
+  // Everything is made before the clipboard is opened, so it is held only for
+  // the handing over.
+  if (picture.IsBitmap()) {
+    UniqueBitmap bitmap = CreateBitmapFromDib(picture.Bitmap());
+    UniquePalette palette = CreatePaletteFromDib(picture.Bitmap());
+    const ClipboardSession session(owner);
+    EmptyOrThrow();
+    Put(CF_BITMAP, bitmap);
+    if (palette) Put(CF_PALETTE, palette);
+  } else if (picture.IsMetafile()) {
+    UniqueEnhMetafile metafile = CreateEnhMetafile(picture.Meta());
+    const ClipboardSession session(owner);
+    EmptyOrThrow();
+    Put(CF_ENHMETAFILE, metafile);
+  } else {
+    const ClipboardSession session(owner);
+    EmptyOrThrow();
+  }
+}
+
+}  // namespace mirvane::win

@@ -1,0 +1,52 @@
+// The system clipboard: what the capture reads from it, and the writes of copy back and paste.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+#include "core/clipboard_capture.h"
+#include "core/picture.h"
+#include "platform/foreground_window.h"
+
+namespace mirvane::win {
+
+// Opens the clipboard for its lifetime, retrying for a short while when
+// another program holds it; a clipboard that stays busy throws PlatformError.
+class ClipboardSession {
+ public:
+  explicit ClipboardSession(HWND owner);
+  ClipboardSession(const ClipboardSession&) = delete;
+  ClipboardSession& operator=(const ClipboardSession&) = delete;
+  ~ClipboardSession() { CloseClipboard(); }
+};
+
+class Win32Clipboard : public ClipboardSource {
+ public:
+  explicit Win32Clipboard(HWND owner = nullptr) : owner_(owner) {}
+
+  bool HasText() override;  // CF_UNICODETEXT or CF_TEXT
+  // CF_UNICODETEXT converted to code page 932 when offered, else the CF_TEXT
+  // bytes; empty when neither can be had.
+  std::string ReadText() override;
+  bool HasPicture() override;  // CF_BITMAP, CF_METAFILEPICT or CF_ENHMETAFILE
+  // The first picture format the clipboard lists: a bitmap with its own bit
+  // depth and colour table, or an enhanced metafile (a Windows metafile is
+  // converted). Empty when none can be had; throws PlatformError when the
+  // data offered cannot be taken.
+  Picture ReadPicture() override;
+  bool IsPrivate() override;
+
+ private:
+  HWND owner_;
+};
+
+// Both replace what the clipboard held and throw PlatformError on failure.
+// owner becomes the clipboard owner. The text goes as CF_UNICODETEXT (the
+// system offers CF_TEXT from it); a bitmap as CF_BITMAP with CF_PALETTE when
+// it has a colour table, a metafile as CF_ENHMETAFILE.
+void WriteClipboardText(HWND owner, std::string_view text);
+void WriteClipboardPicture(HWND owner, const Picture& picture);
+
+}  // namespace mirvane::win

@@ -1,0 +1,149 @@
+// The file system through the wide-character Win32 calls.
+#include "platform/win32_file_system.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "core/sjis.h"
+#include "ui/handles.h"
+#include "ui/text.h"
+#include "ui/win_error.h"
+
+namespace mirvane::win {
+
+namespace {
+
+[[noreturn]] void ThrowFileError(DWORD code) { throw FileError(SystemErrorText(code)); }
+
+// ReadFile and WriteFile take a DWORD count; larger files go in pieces.
+constexpr DWORD kChunk = 1u << 30;
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A name beside the target that no other writer picks: the process id and a
+// counter, and CREATE_NEW refuses a name that is taken anyway.
+std::wstring TemporaryName(const std::wstring& target, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(counter.fetch_add(1)) + L"-" + std::to_wstring(attempt) + L".tmp";
+}
+
+void WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kChunk));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), piece, &written, nullptr)) ThrowFileError(GetLastError());
+    if (written == 0) ThrowFileError(ERROR_WRITE_FAULT);
+    bytes.remove_prefix(written);
+  }
+}
+
+}  // namespace
+
+bool Win32FileSystem::Exists(const std::string& path) const {
+  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Win32FileSystem::ReadAll(const std::string& path) const {
+  const UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file) ThrowFileError(GetLastError());
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
+  if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
+    ThrowFileError(ERROR_FILE_TOO_LARGE);
+  }
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
+    DWORD read = 0;
+    if (!ReadFile(file.get(), bytes.data() + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
+    if (read == 0) break;  // the file shrank while we read it
+    done += read;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void Win32FileSystem::WriteAtomically(const std::string& path, std::string_view bytes) {
+  const std::wstring target = Wide(path);
+  std::wstring temporary;
+  UniqueFile file;
+  for (unsigned attempt = 0; !file; ++attempt) {
+    temporary = TemporaryName(target, attempt);
+    file.reset(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                           nullptr));
+    if (!file && (GetLastError() != ERROR_FILE_EXISTS || attempt >= 100)) ThrowFileError(GetLastError());
+  }
+  try {
+    WriteAll(file.get(), bytes);
+    if (!FlushFileBuffers(file.get())) ThrowFileError(GetLastError());
+    file.reset();
+    if (!MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      ThrowFileError(GetLastError());
+    }
+  } catch (...) {
+    file.reset();
+    DeleteFileW(temporary.c_str());
+    throw;
+  }
+}
+
+void Win32FileSystem::Delete(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+
+void Win32FileSystem::CreateDirectories(const std::string& path) {
+  // Walk up to the first folder that exists, then create downwards.
+  std::vector<std::string> missing;
+  std::string folder = path;
+  while (sjis::EndsWithChar(folder, '\\')) folder.pop_back();
+  while (!folder.empty() && !IsFolder(Wide(folder))) {
+    missing.push_back(folder);
+    folder = ParentFolder(folder);
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    const std::wstring wide = Wide(*it);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) continue;
+    const DWORD error = GetLastError();
+    // Someone else may have made it meanwhile; a file of that name is no folder.
+    if (error == ERROR_ALREADY_EXISTS && IsFolder(wide)) continue;
+    ThrowFileError(error);
+  }
+}
+
+FileDate GetFileDate(std::string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+        error == ERROR_BAD_NETPATH) {
+      return 0;
+    }
+    ThrowError(error);
+  }
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return 0;
+  FILETIME local{};
+  WORD date = 0, time = 0;
+  if (FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) && FileTimeToDosDateTime(&local, &date, &time)) {
+    return (static_cast<FileDate>(date) << 16) | time;
+  }
+  // Outside the years 1980 to 2107 the FAT stamp has no form; the local time
+  // in the same 2-second steps still tells one write from the next.
+  const std::uint64_t ticks = (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime;
+  return static_cast<FileDate>(ticks / 20'000'000) + (FileDate{1} << 32);
+}
+
+FileDate Win32CustomFileSource::GetFileDate(std::string_view path) { return win::GetFileDate(path); }
+
+std::string Win32CustomFileSource::ReadAll(std::string_view path) {
+  return Win32FileSystem().ReadAll(std::string(path));
+}
+
+}  // namespace mirvane::win

@@ -1,0 +1,191 @@
+// The Win32 file system in a throwaway folder under the temporary folder.
+#include "platform/win32_file_system.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/text.h"
+
+namespace mirvane::win {
+namespace {
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+std::vector<std::wstring> Entries(const std::string& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const HANDLE find = FindFirstFileW((Wide(folder) + L"\\*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(find, &found));
+  FindClose(find);
+  return names;
+}
+
+class Win32FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    rootWide_ = std::wstring(temp) + L"mirvane-fs-" + std::to_wstring(GetCurrentProcessId());
+    RemoveTree(rootWide_);
+    ASSERT_TRUE(CreateDirectoryW(rootWide_.c_str(), nullptr));
+    root_ = Narrow(rootWide_);
+  }
+  void TearDown() override { RemoveTree(rootWide_); }
+
+  std::wstring rootWide_;
+  std::string root_;
+  Win32FileSystem fs_;
+};
+
+TEST_F(Win32FileSystemTest, CreatesEveryMissingFolderAndRoundTripsBytes) {
+  // "ソ" and "表" end in the byte of "\"; a path split there would go astray.
+  const std::string folder = root_ + "\\ソフト\\予定表\\深い";
+  fs_.CreateDirectories(folder + "\\");
+  fs_.CreateDirectories(folder);  // already there
+  const std::string path = folder + "\\履歴001.dat";
+  const std::string bytes("テキスト\0\r\n\x1A\xFF", 14);
+  fs_.WriteAtomically(path, bytes);
+
+  EXPECT_TRUE(fs_.Exists(path));
+  EXPECT_FALSE(fs_.Exists(folder));
+  EXPECT_EQ(fs_.ReadAll(path), bytes);
+  EXPECT_NE(GetFileAttributesW((rootWide_ + L"\\ソフト\\予定表\\深い\\履歴001.dat").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+
+  fs_.WriteAtomically(path, "");
+  EXPECT_EQ(fs_.ReadAll(path), "");
+}
+
+TEST_F(Win32FileSystemTest, ReplacingLeavesOnlyTheNewFile) {
+  const std::string path = root_ + "\\HsTxt001.dat";
+  fs_.WriteAtomically(path, "old and longer");
+  fs_.WriteAtomically(path, "new");
+  EXPECT_EQ(fs_.ReadAll(path), "new");
+  EXPECT_EQ(Entries(root_), std::vector<std::wstring>{L"HsTxt001.dat"});
+}
+
+TEST_F(Win32FileSystemTest, AFailedWriteLeavesNoTemporaryFileAndTheTargetAlone) {
+  // A folder of the target's name: the temporary file is written, the move fails.
+  const std::string path = root_ + "\\Mrvn001.txt";
+  fs_.CreateDirectories(path);
+  EXPECT_THROW(fs_.WriteAtomically(path, "text"), FileError);
+  EXPECT_EQ(Entries(root_), std::vector<std::wstring>{L"Mrvn001.txt"});
+
+  // A target held open without leave to delete it cannot be replaced and keeps its bytes.
+  const std::string held = root_ + "\\HsGrh.dat";
+  fs_.WriteAtomically(held, "kept");
+  const HANDLE reader =
+      CreateFileW(Wide(held).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(fs_.WriteAtomically(held, "lost"), FileError);
+  CloseHandle(reader);
+  EXPECT_EQ(fs_.ReadAll(held), "kept");
+  EXPECT_EQ(Entries(root_).size(), 2u);
+
+  EXPECT_THROW(fs_.WriteAtomically(root_ + "\\missing\\a.dat", "x"), FileError);
+}
+
+TEST_F(Win32FileSystemTest, ErrorsCarryTheSystemsMessage) {
+  try {
+    fs_.ReadAll(root_ + "\\nothing.dat");
+    FAIL() << "no error";
+  } catch (const FileError& e) {
+    EXPECT_STRNE(e.what(), "");
+  }
+  const std::string file = root_ + "\\file";
+  fs_.WriteAtomically(file, "x");
+  EXPECT_THROW(fs_.CreateDirectories(file + "\\sub"), FileError);
+  EXPECT_THROW(fs_.CreateDirectories(file), FileError);
+  fs_.Delete(root_ + "\\nothing.dat");  // ignored
+  fs_.Delete(file);
+  EXPECT_FALSE(fs_.Exists(file));
+}
+
+TEST_F(Win32FileSystemTest, ReadAllLetsOthersReadButNotWrite) {
+  const std::string path = root_ + "\\shared.txt";
+  fs_.WriteAtomically(path, "abc");
+  const HANDLE reader =
+      CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fs_.ReadAll(path), "abc");
+  CloseHandle(reader);
+
+  const HANDLE writer = CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  EXPECT_THROW(fs_.ReadAll(path), FileError);
+  CloseHandle(writer);
+}
+
+void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute,
+                       WORD second) {
+  SYSTEMTIME local{year, month, 0, day, hour, minute, second, 0};
+  FILETIME localTime, utc;
+  ASSERT_TRUE(SystemTimeToFileTime(&local, &localTime));
+  ASSERT_TRUE(LocalFileTimeToFileTime(&localTime, &utc));
+  const HANDLE file =
+      CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(SetFileTime(file, nullptr, nullptr, &utc));
+  CloseHandle(file);
+}
+
+TEST_F(Win32FileSystemTest, FileDateIsTheLocalFatStamp) {
+  const std::string path = root_ + "\\カスタム.txt";
+  EXPECT_EQ(GetFileDate(path), 0);
+  EXPECT_EQ(GetFileDate(root_), 0);
+  fs_.WriteAtomically(path, "[グループ]");
+
+  SetLocalWriteTime(path, 2024, 3, 5, 14, 7, 9);
+  const FileDate date = ((2024 - 1980) << 9) | (3 << 5) | 5;
+  const FileDate time = (14 << 11) | (7 << 5) | (9 / 2);
+  EXPECT_EQ(GetFileDate(path), (date << 16) | time);
+  SetLocalWriteTime(path, 2024, 3, 5, 14, 7, 8);  // the same 2-second step
+  EXPECT_EQ(GetFileDate(path), (date << 16) | time);
+  SetLocalWriteTime(path, 2024, 3, 5, 14, 7, 10);
+  EXPECT_EQ(GetFileDate(path), (date << 16) | (time + 1));
+
+  // Before 1980 the stamp has no form, but the date is still a date.
+  SetLocalWriteTime(path, 1975, 1, 1, 0, 0, 0);
+  const FileDate old = GetFileDate(path);
+  EXPECT_NE(old, 0);
+  SetLocalWriteTime(path, 1975, 1, 1, 0, 0, 2);
+  EXPECT_NE(GetFileDate(path), old);
+}
+
+TEST_F(Win32FileSystemTest, CustomFileSourceReadsThroughTheSameCalls) {
+  Win32CustomFileSource source;
+  const std::string path = root_ + "\\Mirvane.txt";
+  EXPECT_EQ(source.GetFileDate(path), 0);
+  EXPECT_THROW(source.ReadAll(path), std::exception);
+  fs_.WriteAtomically(path, "[定型文]\r\n");
+  EXPECT_NE(source.GetFileDate(path), 0);
+  EXPECT_EQ(source.ReadAll(path), "[定型文]\r\n");
+}
+
+}  // namespace
+}  // namespace mirvane::win
