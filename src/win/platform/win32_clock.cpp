@@ -44,6 +44,31 @@ std::optional<int> FormattedNumber(const SYSTEMTIME& date, DWORD flags, const wc
   return value;
 }
 
+struct CalendarSearch {
+  CALID primary = 0;
+  CALID found = 0;
+};
+
+BOOL CALLBACK TakeAlternative(LPWSTR, CALID calendar, LPWSTR, LPARAM param) {
+  auto* search = reinterpret_cast<CalendarSearch*>(param);
+  if (calendar == search->primary || IsGregorian(calendar)) return TRUE;
+  search->found = calendar;
+  return FALSE;
+}
+
+// The first calendar of the user locale, besides the one it dates by, that is
+// not a form of the Gregorian one; 0 when there is none. The locale's own
+// "optional calendar" names only the first of its others, which may be a
+// Gregorian form while a later one is the era calendar.
+CALID AlternativeCalendar() {
+  CalendarSearch search;
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_ICALENDARTYPE | LOCALE_RETURN_NUMBER,
+                 reinterpret_cast<LPWSTR>(&search.primary), sizeof search.primary / sizeof(wchar_t));
+  EnumCalendarInfoExEx(TakeAlternative, LOCALE_NAME_USER_DEFAULT, ENUM_ALL_CALENDARS, nullptr,
+                       CAL_ICALINTVALUE, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 }  // namespace
 
 LocalDateTime Win32Clock::Now() {
@@ -63,19 +88,16 @@ std::string Win32Locale::MorningDesignator() { return LocaleText(LOCALE_S1159); 
 std::string Win32Locale::AfternoonDesignator() { return LocaleText(LOCALE_S2359); }
 
 std::optional<int> Win32Locale::EraYear(const LocalDateTime& at) {
-  CALID calendar = 0;
-  if (!GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_IOPTIONALCALENDAR | LOCALE_RETURN_NUMBER,
-                      reinterpret_cast<LPWSTR>(&calendar), sizeof calendar / sizeof(wchar_t)) ||
-      calendar == 0 || IsGregorian(calendar)) {
-    return std::nullopt;
-  }
+  const CALID calendar = AlternativeCalendar();
+  if (calendar == 0) return std::nullopt;
   SYSTEMTIME date{};
   date.wYear = static_cast<WORD>(at.year);
   date.wMonth = static_cast<WORD>(at.month);
   date.wDay = static_cast<WORD>(at.day);
   date.wDayOfWeek = static_cast<WORD>(at.weekday);
 
-  // The platform knows where each era begins, to the day.
+  // The platform knows where each era begins, to the day, but formats with
+  // the calendar it takes for the alternative one.
   const std::optional<int> alternative = FormattedNumber(date, DATE_USE_ALT_CALENDAR, L"y");
   const std::optional<int> gregorian = FormattedNumber(date, 0, L"y");
   if (alternative && gregorian && *alternative != *gregorian) return alternative;
