@@ -307,7 +307,7 @@ DWORD WINAPI HoldClipboard(void* param) {
 
 TEST_F(Win32ClipboardTest, ABusyClipboardIsWaitedForBrieflyThenRefused) {
   WriteClipboardText(owner_, "abc");
-  for (const DWORD holdMs : {DWORD{30}, DWORD{2000}}) {
+  for (const DWORD holdMs : {DWORD{30}, DWORD{400}}) {
     SCOPED_TRACE(holdMs);
     const UniqueKernelHandle opened(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     Holder holder{holdMs, opened.get()};
