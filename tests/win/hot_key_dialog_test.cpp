@@ -65,23 +65,23 @@ struct MessageBoxFound {
   std::string text;
 };
 
+BOOL CALLBACK CollectMessageBox(HWND hwnd, LPARAM lp) {
+  wchar_t name[16]{};
+  GetClassNameW(hwnd, name, 16);
+  if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
+  auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
+  found.box = hwnd;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
+  }
+  return FALSE;
+}
+
 MessageBoxFound FindMessageBox() {
   MessageBoxFound found;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND hwnd, LPARAM lp) -> BOOL {
-        wchar_t name[16]{};
-        GetClassNameW(hwnd, name, 16);
-        if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
-        auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
-        found.box = hwnd;
-        for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-          GetClassNameW(child, name, 16);
-          if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
-        }
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  // A named callback: on 32-bit Windows a lambda lacks the system's calling convention.
+  EnumThreadWindows(GetCurrentThreadId(), &CollectMessageBox, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 

@@ -11,6 +11,10 @@
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
 #include "core/history_files.h"
+#include "dialogs/hot_key_dialog.h"
+#include "dialogs/input_box.h"
+#include "dialogs/input_wizard_dialog.h"
+#include "platform/win32_key_names.h"
 #include "platform/registry_settings_store.h"
 #include "platform/win32_file_system.h"
 #include "res/resource.h"
@@ -59,6 +63,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       Application::SetMainWindow(hwnd());
       CreateControls();
+      CreateDialogs();
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
       try {
@@ -90,6 +95,12 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return WMChangeCBChain(wp, lp);
     case WM_TIMER:
       if (wp == kTimerClip) TimerClipTimer();
+      return 0;
+    case WM_HOTKEY:
+      WMHotKey(wp);
+      return 0;
+    case kWmPasteItem:
+      PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
       return 0;
     case WM_SIZE:
       FormResize();
@@ -164,8 +175,10 @@ void TfrmMirva::FormCreate() {
   ApplyListFont();
   showAtStart_ = !settings_.AppIcon;
   LoadHistories();
-  // Hot keys, the tray image and the custom text file join here as they come.
+  RegisterHotKeys();
+  // The tray image joins here when the tray icon comes.
   SwitchToListView();
+  LoadCustomFile();
 }
 
 void TfrmMirva::SwitchToListView() {
@@ -195,6 +208,7 @@ LRESULT TfrmMirva::EndSessionQuery() {
 
 void TfrmMirva::mnuTrayExitClick() {
   SaveSettings();
+  UnregisterHotKeys();
   SaveHistories();
   if (!FClosing) {
     FClosing = true;

@@ -10,6 +10,9 @@
 
 #include "core/clip_list.h"
 #include "core/clipboard_capture.h"
+#include "core/custom_text_file.h"
+#include "core/history_menu.h"
+#include "core/menu_model.h"
 #include "core/settings.h"
 #include "ui/handles.h"
 #include "ui/window.h"
@@ -17,11 +20,16 @@
 namespace mirvane::win {
 
 class PreviewPane;
+class TfrmHotKey;
+class TfrmTag;
+class InputBox;
+class Win32KeyNames;
+class Win32CustomFileSource;
 
 // The tabs of MainPage, in their order.
 enum class Tab { Clip = 0, Text = 1, Graphic = 2 };
 
-class TfrmMirva : public Window, private CaptureSink {
+class TfrmMirva : public Window, private CaptureSink, private MessageSink {
  public:
   TfrmMirva();
   ~TfrmMirva() override;
@@ -112,6 +120,19 @@ class TfrmMirva : public Window, private CaptureSink {
   void FindPasteTarget();
   void SendPasteKeys();
 
+  // Hot keys, popup menus and pasting (main_window_popup.cpp).
+  void CreateDialogs();
+  void RegisterHotKeys();
+  void UnregisterHotKeys();
+  void WMHotKey(WPARAM id);
+  void mnuOptHotKeyClick();
+  void ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray);
+  POINT GetPopupPosition(int mode);
+  bool BuildHistoryMenu(PopupKind kind);
+  bool LoadCustomFile();
+  void PasteMenuItemClick(int tag, int index);
+  void ShowMessage(std::string_view text) override;
+
   // State.
   Settings settings_;
   WindowSettings windowState_;  // "Window", "Font" and "Postin" as loaded, kept for the save
@@ -133,6 +154,14 @@ class TfrmMirva : public Window, private CaptureSink {
   HWND TargetWindow = nullptr;
   DWORD TargetThread = 0;
   HWND TargetFocus = nullptr;
+
+  MenuModel PopupMenu;
+  std::unique_ptr<Win32KeyNames> keyNames_;
+  std::unique_ptr<Win32CustomFileSource> customFiles_;
+  std::unique_ptr<CustomTextStore> customTexts_;
+  std::unique_ptr<TfrmHotKey> frmHotKey_;
+  std::unique_ptr<TfrmTag> frmTag_;
+  std::unique_ptr<InputBox> inputBox_;
 
   // Controls.
   HWND rebar_ = nullptr;

@@ -69,6 +69,18 @@ enum : int {
   kMnuHpAbout,
 };
 
+// Hot key identifiers: activation, history menu, custom menu.
+inline constexpr int kHotKeyActive = 101;
+inline constexpr int kHotKeyPopupR = 102;
+inline constexpr int kHotKeyPopupS = 103;
+
+// Popup menu items that paste carry their tag and their index in the command:
+// kPasteCommandBase + tag * 32 + index (an index is below 30).
+inline constexpr int kPasteCommandBase = 0x1000;
+
+// Runs the chosen item's paste after the menu has closed, through the queue.
+inline constexpr UINT kWmPasteItem = WM_APP + 1;
+
 // The exit command in the window's system menu (system commands keep their low four bits clear).
 inline constexpr UINT kCmdExit = 0x0100;
 

@@ -488,6 +488,7 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     case kMnuGraLstTaskIn: mnuAppTaskInClick(); break;
     case kToMainTop: SetTopMost(hwnd(), SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0); break;
     case kMnuOptFont: mnuOptFontClick(); break;
+    case kMnuOptHotKey: mnuOptHotKeyClick(); break;
     case kToMainOpt:
     case kToMainHelp: {
       // A press on the button itself opens its menu too.

@@ -151,6 +151,7 @@ struct Running {
   Program program;
   HWND main = nullptr;
   explicit Running(const std::wstring& path) : program(path) {
+    if (!FileExists(FolderOf(path) + L"Mirvane.txt")) WriteStandardCustomFile(path);
     program.Start();
     main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
     WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");

@@ -94,27 +94,31 @@ DWORD Program::WaitForExit(int timeoutMs) {
   return code;
 }
 
+namespace {
+struct WindowQuery {
+  const wchar_t* cls;
+  DWORD pid;
+  bool visible;
+  HWND found;
+};
+
+BOOL CALLBACK MatchWindow(HWND h, LPARAM lp) {
+  auto* q = reinterpret_cast<WindowQuery*>(lp);
+  wchar_t cls[256];
+  GetClassNameW(h, cls, 256);
+  if (lstrcmpiW(cls, q->cls) != 0) return TRUE;
+  if (q->visible && !IsWindowVisible(h)) return TRUE;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (q->pid && pid != q->pid) return TRUE;
+  q->found = h;
+  return FALSE;
+}
+}  // namespace
+
 HWND FindTopWindow(const wchar_t* className, DWORD processId, bool visibleOnly) {
-  struct Query {
-    const wchar_t* cls;
-    DWORD pid;
-    bool visible;
-    HWND found;
-  } q{className, processId, visibleOnly, nullptr};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* q = reinterpret_cast<Query*>(lp);
-        wchar_t cls[256];
-        GetClassNameW(h, cls, 256);
-        if (lstrcmpiW(cls, q->cls) != 0) return TRUE;
-        if (q->visible && !IsWindowVisible(h)) return TRUE;
-        DWORD pid = 0;
-        GetWindowThreadProcessId(h, &pid);
-        if (q->pid && pid != q->pid) return TRUE;
-        q->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&q));
+  WindowQuery q{className, processId, visibleOnly, nullptr};
+  EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&q));
   return q.found;
 }
 
@@ -253,6 +257,19 @@ std::string ReadWholeFile(const std::wstring& path) {
   if (!data.empty()) ReadFile(f.get(), data.data(), static_cast<DWORD>(data.size()), &got, nullptr);
   data.resize(got);
   return data;
+}
+
+void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
+  win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) Fail("cannot write " + Narrow(path));
+  DWORD written = 0;
+  WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::wstring FolderOf(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\') + 1); }
+
+void WriteStandardCustomFile(const std::wstring& programPath, std::string_view cp932) {
+  WriteWholeFile(FolderOf(programPath) + L"Mirvane.txt", cp932);
 }
 
 std::vector<std::wstring> ListFolder(const std::wstring& folder) {

@@ -68,6 +68,12 @@ void WriteSetting(std::string_view section, std::string_view name, std::string_v
 
 // Files, by Windows path.
 bool FileExists(const std::wstring& path);
+void WriteWholeFile(const std::wstring& path, std::string_view bytes);
+// The folder of a path, with its trailing backslash.
+std::wstring FolderOf(const std::wstring& path);
+// The standard custom text file a user keeps beside the program; without it
+// every start reports it missing.
+void WriteStandardCustomFile(const std::wstring& programPath, std::string_view cp932 = "[定型文]\r\nよろしくお願いします。\r\n");
 std::string ReadWholeFile(const std::wstring& path);
 std::vector<std::wstring> ListFolder(const std::wstring& folder);  // names only
 

@@ -23,6 +23,7 @@ void EndSession() {
 
 MIRVANE_SCENARIO(single_instance_and_end_session) {
   DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
 
   Step("the first start shows the main window");
   Program first(programPath);
