@@ -199,8 +199,11 @@ LRESULT TfrmMirva::EndSessionQuery() {
   try {
     mnuTrayExitClick();
   } catch (const std::exception& e) {
-    // The session still ends; what could not be written is reported first.
+    // What could not be written is reported, and the session is asked to
+    // wait rather than end with the histories lost.
+    FClosing = false;
     ShowErrorBox(e);
+    return FALSE;
   }
   FormCloseQuery();
   return TRUE;

@@ -24,6 +24,9 @@ std::vector<std::string> ListLines(HWND list) {
   return lines;
 }
 
+// What a list box shows of a text: its first 255 bytes.
+std::string DisplayHead(const std::string& text) { return text.substr(0, 255); }
+
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out = "[";
   for (const auto& l : lines) out += "\"" + l + "\" ";
@@ -363,6 +366,38 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     Check(lines == std::vector<std::string>{"public"}, "the text history is " + Joined(lines));
     app.Exit();
   }
+}
+
+}  // namespace mirvane::e2e
+
+namespace mirvane::e2e {
+
+// Not a test: prints how long a 10 MB text takes from the clipboard change to
+// the top of the text history (the 10 ms timer included). Run by hand:
+//   run-scenario mirvane_e2e.exe Mirvane.exe WORKDIR bench_capture
+MIRVANE_SCENARIO(bench_capture) {
+  DeleteSettingsKey();
+  Running app(programPath);
+  std::string big(10 * 1024 * 1024, 'x');
+  for (std::size_t i = 0; i < big.size(); i += 64) big[i] = '\n';
+  for (int round = 0; round < 5; ++round) {
+    big[1] = static_cast<char>('a' + round);
+    const std::string head = DisplayHead(big);
+    LARGE_INTEGER freq, t0, t1;
+    QueryPerformanceFrequency(&freq);
+    PutClipboardText(big);
+    QueryPerformanceCounter(&t0);
+    // Polled closely: the harness's 50 ms waits would blur the figure.
+    for (;;) {
+      QueryPerformanceCounter(&t1);
+      if (ListText(app.List(kLstClip), 0).substr(0, 8) == head.substr(0, 8)) break;
+      if ((t1.QuadPart - t0.QuadPart) / freq.QuadPart > 30) Fail("the 10 MB text did not reach the list");
+      Sleep(1);
+    }
+    Log("capture of a 10 MB text, clipboard change to list: " +
+        std::to_string((t1.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart) + " ms");
+  }
+  app.Exit();
 }
 
 }  // namespace mirvane::e2e
