@@ -1,5 +1,6 @@
 // Enhanced metafile and placeable Windows metafile recognisers.
 #include "metafile_file.h"
+#include "core/little_endian.h"
 
 #include <cstdlib>
 #include <limits>
@@ -9,6 +10,10 @@ namespace mirvane {
 
 namespace {
 
+using le::U16;
+using le::U32;
+using le::S32;
+
 constexpr std::uint32_t kEmrHeader = 1;
 constexpr std::uint32_t kEmrEof = 14;
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
@@ -16,19 +21,6 @@ constexpr std::size_t kEmfHeaderSize = 88;
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr std::size_t kPlaceableHeaderSize = 22;
 constexpr std::size_t kMetaHeaderSize = 18;
-
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
-
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8) |
-         (static_cast<std::uint32_t>(b[at + 2]) << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
-
-std::int32_t S32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::int32_t>(U32(b, at));
-}
 
 std::int16_t S16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::int16_t>(U16(b, at));
