@@ -1,20 +1,21 @@
 // BMP reader and writer: every size and count field is checked against the bytes that are there.
 #include "bmp_file.h"
-#include "core/little_endian.h"
 
 #include <cstring>
 #include <limits>
 #include <string>
 
+#include "core/little_endian.h"
+
 namespace mirvane {
 
 namespace {
 
-using le::U16;
-using le::U32;
-using le::S32;
 using le::Put16;
 using le::Put32;
+using le::S32;
+using le::U16;
+using le::U32;
 
 constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
@@ -24,10 +25,6 @@ constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 
 [[noreturn]] void Fail(const std::string& what) { throw PictureFileError("BMP: " + what); }
-
-bool ValidBitCount(std::uint32_t bits) {
-  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-}
 
 // Row size in bytes, or 0 when a row would not fit in 32-bit arithmetic: the Windows side
 // sizes DIB sections with 32-bit numbers on the 32-bit build.
@@ -59,7 +56,7 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
     Fail("bad height " + std::to_string(height));
   }
   if (planes != 1) Fail("bad plane count " + std::to_string(planes));
-  if (!ValidBitCount(bitCount)) Fail("unsupported bit count " + std::to_string(bitCount));
+  if (!IsValidBitCount(bitCount)) Fail("unsupported bit count " + std::to_string(bitCount));
   if (compression == kBiRle8 || compression == kBiRle4)
     Fail("run-length compressed bitmaps are not supported");
   if (compression != kBiRgb && compression != kBiBitfields) {
@@ -132,7 +129,7 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
 // The header, bit fields and palette of a DibImage, checked before anything is written.
 std::vector<std::uint8_t> InfoAndPalette(const DibImage& image, std::size_t& imageBytes) {
   if (image.width <= 0 || image.height <= 0) Fail("cannot write a bitmap without pixels");
-  if (!ValidBitCount(image.bitCount))
+  if (!IsValidBitCount(image.bitCount))
     Fail("cannot write " + std::to_string(image.bitCount) + " bits per pixel");
   if (image.compression != kBiRgb && image.compression != kBiBitfields) Fail("cannot write this compression");
   if (image.compression == kBiBitfields && image.bitCount != 16 && image.bitCount != 32) {

@@ -270,17 +270,8 @@ DibImage Decode(std::span<const std::uint8_t> bytes, int colours) {
 
 std::vector<std::uint8_t> EncodeJpeg(const DibImage& image, int quality) {
   if (image.width <= 0 || image.height <= 0) throw JpegError("JPEG: the bitmap has no pixels");
-  switch (image.bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      throw JpegError("JPEG: unsupported bit count " + std::to_string(image.bitCount));
-  }
+  if (!IsValidBitCount(image.bitCount))
+    throw JpegError("JPEG: unsupported bit count " + std::to_string(image.bitCount));
   const std::uint64_t need = std::uint64_t{image.Stride()} * static_cast<std::uint64_t>(image.height);
   if (need > image.pixels.size()) throw JpegError("JPEG: the bitmap holds fewer pixel bytes than its size");
 

@@ -13,6 +13,11 @@ struct RgbQuad {
   friend bool operator==(const RgbQuad&, const RgbQuad&) = default;
 };
 
+// The depths a device-independent bitmap may have.
+constexpr bool IsValidBitCount(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
 // A bitmap kept in the device-independent form the clipboard or a file gave:
 // rows padded to 4 bytes, bottom row first unless topDown.
 struct DibImage {

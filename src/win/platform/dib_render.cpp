@@ -50,18 +50,7 @@ BitmapInfo::BitmapInfo(const DibImage& dib) {
 }
 
 bool HasAllRows(const DibImage& dib) {
-  if (dib.width <= 0 || dib.height <= 0) return false;
-  switch (dib.bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-      break;
-    default:
-      return false;
-  }
+  if (dib.width <= 0 || dib.height <= 0 || !IsValidBitCount(dib.bitCount)) return false;
   return dib.pixels.size() / dib.Stride() >= static_cast<std::size_t>(dib.height);
 }
 
