@@ -1,4 +1,5 @@
-// Hot keys, the history and custom popup menus at the caret, and pasting the chosen item into the window in front.
+// Hot keys, the history and custom popup menus at the caret, and pasting the chosen item into the window in
+// front.
 #include <windows.h>
 
 #include <string>
@@ -51,13 +52,29 @@ void AppendItems(HMENU menu, const std::vector<MenuItem>& items) {
       AppendItems(sub, item.children);
       AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
     } else {
-      const UINT_PTR id = item.pastes ? static_cast<UINT_PTR>(kPasteCommandBase + item.tag * 32 + item.index) : 0;
+      const UINT_PTR id =
+          item.pastes ? static_cast<UINT_PTR>(kPasteCommandBase + item.tag * 32 + item.index) : 0;
       AppendMenuW(menu, MF_STRING | state, id, caption.c_str());
     }
   }
 }
 
 bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+
+// Wine activates a window of another thread by a message to that thread: until it
+// has run, the target has no focus and the keystroke lands on its frame and is lost.
+// The wait is bounded, so a target that never takes the input still gets the keys.
+void WaitUntilTargetTakesInput(HWND target) {
+  const DWORD thread = target ? GetWindowThreadProcessId(target, nullptr) : 0;
+  if (!thread || thread == GetCurrentThreadId()) return;
+  for (int waited = 0; waited < 500; waited += 10) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(thread, &info)) return;
+    if (info.hwndFocus && (info.hwndActive == target || IsChild(target, info.hwndFocus))) return;
+    Sleep(10);
+  }
+}
 
 }  // namespace
 
@@ -76,8 +93,9 @@ void TfrmMirva::CreateDialogs() {
 void TfrmMirva::ShowMessage(std::string_view text) { win::ShowMessage(text); }
 
 void TfrmMirva::RegisterHotKeys() {
-  const std::pair<const std::string*, int> keys[] = {
-      {&settings_.Active, kHotKeyActive}, {&settings_.PopupR, kHotKeyPopupR}, {&settings_.PopupS, kHotKeyPopupS}};
+  const std::pair<const std::string*, int> keys[] = {{&settings_.Active, kHotKeyActive},
+                                                     {&settings_.PopupR, kHotKeyPopupR},
+                                                     {&settings_.PopupS, kHotKeyPopupS}};
   for (const auto& [text, id] : keys) {
     if (text->empty()) continue;
     const Shortcut shortcut = TextToShortcut(*text, *keyNames_);
@@ -152,7 +170,8 @@ bool TfrmMirva::BuildHistoryMenu(PopupKind kind) {
     const TGrhClipRec& rec = graphicItems_.Record(i);
     graphics.push_back(GraphicMenuEntry{rec.TypeCode, graphicItems_.Line(i), rec.Width, rec.Height});
   }
-  HistoryMenuInput input{clipLines, textLines, graphics, settings_.MaxMCnt, settings_.MaxmnuLen, settings_.RireAdd};
+  HistoryMenuInput input{clipLines,         textLines,           graphics,
+                         settings_.MaxMCnt, settings_.MaxmnuLen, settings_.RireAdd};
   return mirvane::BuildHistoryMenu(kind, input, PopupMenu, [this](MenuModel& menu) {
     return mirvane::BuildCustomMenu(*customTexts_, settings_.GetCusFile, settings_.MaxmnuLen, menu);
   });
@@ -166,8 +185,8 @@ void TfrmMirva::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray) {
   if (BuildHistoryMenu(kind)) {
     UniqueMenu menu(CreatePopupMenu());
     AppendItems(menu.get(), PopupMenu.Items());
-    chosen = TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x, p.y, 0,
-                            hwnd(), nullptr);
+    chosen = TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x,
+                            p.y, 0, hwnd(), nullptr);
     // Lets the menu close properly when the user clicks elsewhere.
     PostMessageW(hwnd(), WM_NULL, 0, 0);
   }
@@ -249,7 +268,10 @@ void TfrmMirva::PasteMenuItemClick(int tag, int index) {
     SetFocus(TargetFocus);
     AttachThreadInput(self, TargetThread, FALSE);
   }
-  if (settings_.AutoPaste) SendPasteKeys();
+  if (settings_.AutoPaste) {
+    WaitUntilTargetTakesInput(TargetWindow);
+    SendPasteKeys();
+  }
 }
 
 }  // namespace mirvane::win

@@ -1,0 +1,633 @@
+// Scenarios of the hot keys, the popup menus and the paste into Notepad in front.
+#include <windows.h>
+// after windows.h, which it needs
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+#include "ui/text.h"
+
+namespace mirvane::e2e {
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"TfrmMirva";
+constexpr int kLstClip = 104;
+constexpr UINT kExitCommand = 0x0100;  // "常駐しないで終了" in the window menu
+constexpr UINT kMnuOptHotKey = 325;    // "ホットキーの設定...." under the 設定 tool button
+// Controls of the hot key dialog and of the input wizard.
+constexpr int kPopupSKey = 307, kButOK = 309, kButCan = 310;
+constexpr int kEdtItem = 201, kButNext = 204;
+
+std::string ListText(HWND list, int index) {
+  const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, index, 0);
+  if (n == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(n));
+  return win::Narrow(text);
+}
+
+std::vector<std::string> ListLines(HWND list) {
+  std::vector<std::string> lines;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) lines.push_back(ListText(list, i));
+  return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out = "[";
+  for (const auto& l : lines) out += "\"" + l + "\" ";
+  return out + "]";
+}
+
+// Line breaks made visible, for failure messages.
+std::string Shown(std::string text) {
+  for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;) {
+    text.replace(at, 1, text[at] == '\r' ? "\\r" : "\\n");
+  }
+  return "\"" + text + "\"";
+}
+
+std::string MissingFileMessage(const std::wstring& programPath) {
+  return "指定された[" + win::Narrow(FolderOf(programPath)) + "Mirvane.txt]のカスタムファイルがありません";
+}
+
+struct TopWindowQuery {
+  DWORD pid;
+  const wchar_t* cls;
+  std::function<bool(HWND)> match;
+  HWND found = nullptr;
+};
+
+// A visible top-level window of the process, of the class, that passes the test.
+HWND FindWindowWhere(DWORD pid, const wchar_t* cls, const std::function<bool(HWND)>& match) {
+  TopWindowQuery q{pid, cls, match};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* q = reinterpret_cast<TopWindowQuery*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner != q->pid || !IsWindowVisible(h) || win::Wide(ClassName(h)) != q->cls || !q->match(h))
+          return TRUE;
+        q->found = h;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
+HWND FindMessageBoxSaying(DWORD pid, std::string_view text) {
+  return FindWindowWhere(pid, L"#32770", [&](HWND h) { return MessageBoxMessage(h) == text; });
+}
+
+HWND FindCaptioned(DWORD pid, const wchar_t* cls, std::string_view caption) {
+  return FindWindowWhere(pid, cls, [&](HWND h) { return WindowText(h) == caption; });
+}
+
+// The visible top-level windows of a process, for failure messages.
+std::string VisibleWindows(DWORD pid) {
+  std::pair<DWORD, std::string> seen{pid, {}};
+  EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* seen = reinterpret_cast<std::pair<DWORD, std::string>*>(lp);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(h, &owner);
+        if (owner == seen->first && IsWindowVisible(h)) {
+          seen->second += ClassName(h) + " \"" + WindowText(h) + "\"; ";
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&seen));
+  return seen.second;
+}
+
+HWND PopupMenuWindow(DWORD pid) { return FindTopWindow(L"#32768", pid); }
+
+void KeyEvent(WORD vk, bool up) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &in, sizeof in);
+}
+
+// A key typed into an open menu, with time for the menu to follow it.
+void Press(WORD vk) {
+  SendKeys({vk});
+  Sleep(150);
+}
+
+// The program under test, its start-up message about a missing custom file answered.
+struct App {
+  Program program;
+  HWND main = nullptr;
+  App(const std::wstring& path, bool customFileMissing = false) : program(path) {
+    program.Start();
+    // The message comes while the main window is being created, before it shows.
+    if (customFileMissing) {
+      const std::string message = MissingFileMessage(path);
+      HWND box = nullptr;
+      WaitFor([&] { return (box = FindMessageBoxSaying(program.ProcessId(), message)) != nullptr; }, 10000,
+              "the start-up message " + message);
+      PressMessageBoxButton(box, IDOK);
+      WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the start-up message to close");
+    }
+    main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
+    WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+  }
+  DWORD Pid() const { return program.ProcessId(); }
+  HWND List(int id) const { return GetDlgItem(main, id); }
+  void CopyAndWait(std::string_view text) {
+    PutClipboardText(text);
+    WaitFor(
+        [&] {
+          return SendMessageW(List(kLstClip), LB_GETCOUNT, 0, 0) > 0 && ListText(List(kLstClip), 0) == text;
+        },
+        5000, "\"" + std::string(text) + "\" at the top of the text history");
+  }
+  HWND WaitForMenu() {
+    HWND menu = nullptr;
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (!(menu = PopupMenuWindow(Pid()))) {
+      if (GetTickCount64() >= end) Fail("no popup menu opened; the program shows: " + VisibleWindows(Pid()));
+      Sleep(50);
+    }
+    return menu;
+  }
+  void Exit() {
+    PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
+    const DWORD code = program.WaitForExit(20000);
+    Check(code == 0, "the program ended with exit code " + std::to_string(code));
+  }
+};
+
+// Wine's own Notepad, the application a paste goes to.
+class Notepad {
+ public:
+  Notepad() {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    wchar_t cmd[] = L"notepad.exe";
+    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) {
+      Fail("could not start notepad.exe");
+    }
+    WaitForInputIdle(pi_.hProcess, 10000);
+    frame_ = WaitForTopWindow(L"Notepad", pi_.dwProcessId, 10000, "Notepad's window");
+    edit_ = FindWindowExW(frame_, nullptr, L"Edit", nullptr);
+    Check(edit_ != nullptr, "Notepad has no edit control");
+  }
+  Notepad(const Notepad&) = delete;
+  Notepad& operator=(const Notepad&) = delete;
+  ~Notepad() {
+    TerminateProcess(pi_.hProcess, 0);
+    WaitForSingleObject(pi_.hProcess, 5000);
+    CloseHandle(pi_.hProcess);
+    CloseHandle(pi_.hThread);
+  }
+  HWND Frame() const { return frame_; }
+  bool InFront() const { return GetForegroundWindow() == frame_; }
+  // In front with the keyboard focus in its edit, as after a click into it.
+  void Front() {
+    SetForegroundWindow(frame_);
+    WaitFor([&] { return InFront() && FocusInfo().hwndFocus == edit_; }, 5000,
+            "Notepad in front with focus in its edit");
+  }
+  std::string Text() const { return WindowText(edit_); }
+  void WaitForText(std::string_view expected) const {
+    const ULONGLONG end = GetTickCount64() + 5000;
+    while (Text() != expected) {
+      if (GetTickCount64() >= end) {
+        Fail("Notepad holds " + Shown(Text()) + " instead of " + Shown(std::string(expected)) +
+             "; in front: " + ClassName(GetForegroundWindow()) + " \"" + WindowText(GetForegroundWindow()) +
+             "\", the clipboard holds " + Shown(ClipboardText()));
+      }
+      Sleep(50);
+    }
+    // Nothing more arrives afterwards (a second paste, stray keys).
+    Sleep(300);
+    Check(Text() == expected,
+          "Notepad holds " + Shown(Text()) + " instead of " + Shown(std::string(expected)));
+  }
+  // The caret's top-left corner in screen coordinates.
+  POINT Caret() const {
+    const GUITHREADINFO info = FocusInfo();
+    Check(info.hwndCaret == edit_, "Notepad's caret is not in its edit");
+    POINT p{info.rcCaret.left, info.rcCaret.top};
+    ClientToScreen(info.hwndCaret, &p);
+    return p;
+  }
+
+ private:
+  GUITHREADINFO FocusInfo() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(GetWindowThreadProcessId(frame_, nullptr), &info);
+    return info;
+  }
+  PROCESS_INFORMATION pi_{};
+  HWND frame_ = nullptr;
+  HWND edit_ = nullptr;
+};
+
+// Records every key event that enters the system while it exists, from its own thread.
+class KeyRecorder {
+ public:
+  struct Event {
+    DWORD vk;
+    bool up;
+  };
+  KeyRecorder() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = CreateThread(nullptr, 0, &KeyRecorder::Run, this, 0, &threadId_);
+    WaitForSingleObject(ready_, 5000);
+  }
+  ~KeyRecorder() { Stop(); }
+  KeyRecorder(const KeyRecorder&) = delete;
+  KeyRecorder& operator=(const KeyRecorder&) = delete;
+  // Ends the recording; only then are the events read.
+  const std::vector<Event>& Stop() {
+    if (thread_) {
+      PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+      WaitForSingleObject(thread_, 5000);
+      CloseHandle(thread_);
+      CloseHandle(ready_);
+      thread_ = nullptr;
+    }
+    return events_;
+  }
+
+ private:
+  static inline KeyRecorder* active_ = nullptr;
+  static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && active_) {
+      const auto* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(lp);
+      active_->events_.push_back(Event{k->vkCode, wp == WM_KEYUP || wp == WM_SYSKEYUP});
+    }
+    return CallNextHookEx(nullptr, code, wp, lp);
+  }
+  static DWORD WINAPI Run(void* self) {
+    active_ = static_cast<KeyRecorder*>(self);
+    HHOOK hook = SetWindowsHookExW(WH_KEYBOARD_LL, &KeyRecorder::Hook, GetModuleHandleW(nullptr), 0);
+    MSG msg;
+    PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists before the quit is posted
+    SetEvent(active_->ready_);
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    if (hook) UnhookWindowsHookEx(hook);
+    active_ = nullptr;
+    return 0;
+  }
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  DWORD threadId_ = 0;
+  std::vector<Event> events_;
+};
+
+std::string Today() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d", t.wYear, t.wMonth, t.wDay);
+  return buffer;
+}
+
+// Alt+C in Notepad, then the second item of the text history chosen with the keyboard.
+void ChooseSecondHistoryText(App& app, Notepad& notepad, bool holdShift) {
+  notepad.Front();
+  const POINT caret = notepad.Caret();
+  Step("Alt+C opens the history menu at Notepad's caret");
+  SendKeys({VK_MENU, 'C'});
+  const HWND menu = app.WaitForMenu();
+  RECT r{};
+  GetWindowRect(menu, &r);
+  Check(std::abs(r.left - caret.x) <= 2 && std::abs(r.top - caret.y) <= 2,
+        "the menu opened at " + std::to_string(r.left) + "," + std::to_string(r.top) + ", the caret is at " +
+            std::to_string(caret.x) + "," + std::to_string(caret.y));
+  Step(holdShift ? "Shift+Enter on the second item of the text history"
+                 : "Enter on the second item of the text history");
+  Press(VK_DOWN);
+  Press(VK_RIGHT);
+  Press(VK_DOWN);
+  if (holdShift) KeyEvent(VK_SHIFT, false);
+  Press(VK_RETURN);
+}
+
+void PrepareCustomFile(const std::wstring& programPath, std::string_view cp932) {
+  DeleteSettingsKey();
+  WriteSetting("HotKey", "PopupS", "ALT+S");
+  WriteStandardCustomFile(programPath, cp932);
+}
+
+// The first entry of the first group of the custom menu, chosen with the keyboard.
+void ChooseFirstCustomEntry(App& app, Notepad& notepad) {
+  notepad.Front();
+  SendKeys({VK_MENU, 'S'});
+  app.WaitForMenu();
+  Press(VK_DOWN);
+  Press(VK_RIGHT);
+  Press(VK_RETURN);
+}
+
+}  // namespace
+
+MIRVANE_SCENARIO(history_menu_pastes_into_notepad) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  App app(programPath);
+  Notepad notepad;
+  Step("capture alpha and beta");
+  app.CopyAndWait("alpha");
+  app.CopyAndWait("beta");
+
+  ChooseSecondHistoryText(app, notepad, false);
+  Step("alpha arrives in Notepad exactly, and stays on the clipboard");
+  notepad.WaitForText("alpha");
+  Check(notepad.InFront(), "Notepad is not in front after the paste");
+  Check(PopupMenuWindow(app.Pid()) == nullptr, "the menu is still open");
+  Check(ClipboardText() == "alpha", "the clipboard holds " + Shown(ClipboardText()));
+  Step("the paste is not captured: alpha keeps its place");
+  const auto lines = ListLines(app.List(kLstClip));
+  Check(lines == std::vector<std::string>{"beta", "alpha"}, "the text history is " + Joined(lines));
+
+  Step("Esc closes the menu and changes nothing");
+  notepad.Front();
+  SendKeys({VK_MENU, 'C'});
+  app.WaitForMenu();
+  Press(VK_ESCAPE);
+  WaitFor([&] { return PopupMenuWindow(app.Pid()) == nullptr; }, 3000, "the menu to close");
+  WaitFor([&] { return notepad.InFront(); }, 3000, "Notepad back in front");
+  Sleep(300);
+  Check(notepad.Text() == "alpha", "Notepad holds " + Shown(notepad.Text()));
+  Check(ClipboardText() == "alpha", "the clipboard holds " + Shown(ClipboardText()));
+  app.Exit();
+}
+
+MIRVANE_SCENARIO(shift_quotes_the_pasted_text) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  App app(programPath);
+  Notepad notepad;
+  app.CopyAndWait("alpha");
+  app.CopyAndWait("beta");
+  ChooseSecondHistoryText(app, notepad, true);
+  Step("the text arrives with the quote mark and a line break, Shift still held");
+  notepad.WaitForText(">alpha\r\n");
+  KeyEvent(VK_SHIFT, true);
+  Check(ClipboardText() == ">alpha\r\n", "the clipboard holds " + Shown(ClipboardText()));
+  const auto lines = ListLines(app.List(kLstClip));
+  Check(lines == std::vector<std::string>{"beta", "alpha"}, "the text history is " + Joined(lines));
+  app.Exit();
+}
+
+MIRVANE_SCENARIO(paste_mode_1_types_shift_insert) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "PasteMode", "1");
+  WriteStandardCustomFile(programPath);
+  App app(programPath);
+  Notepad notepad;
+  app.CopyAndWait("alpha");
+  app.CopyAndWait("beta");
+  KeyRecorder recorder;
+  ChooseSecondHistoryText(app, notepad, false);
+  notepad.WaitForText("alpha");
+  Step("the keystroke was Shift+Insert, four events, no V");
+  const std::vector<KeyRecorder::Event>& events = recorder.Stop();
+  const auto enterUp =
+      std::find_if(events.begin(), events.end(), [](const auto& e) { return e.vk == VK_RETURN && e.up; });
+  Check(enterUp != events.end(), "the Enter key was not seen by the hook");
+  std::string seen;
+  std::vector<std::pair<DWORD, bool>> after;
+  for (auto it = enterUp + 1; it != events.end(); ++it) {
+    after.emplace_back(it->vk, it->up);
+    seen += std::to_string(it->vk) + (it->up ? "^ " : "v ");
+  }
+  const std::vector<std::pair<DWORD, bool>> expected = {
+      {VK_SHIFT, false}, {VK_INSERT, false}, {VK_INSERT, true}, {VK_SHIFT, true}};
+  // The hook may report Shift as its left-hand key.
+  for (auto& [vk, up] : after) {
+    if (vk == VK_LSHIFT) vk = VK_SHIFT;
+  }
+  Check(after == expected, "key events after the choice: " + seen);
+  app.Exit();
+}
+
+MIRVANE_SCENARIO(custom_menu_pastes_todays_date) {
+  PrepareCustomFile(programPath,
+                    ";日付の定型文\r\n[日付]\r\n今日||<\\Y1>/<\\M1>/"
+                    "<\\D1>\r\n[挨拶]\r\nよろしく||よろしくお願いします。\r\n");
+  App app(programPath);
+  Notepad notepad;
+  Step("Alt+S, the first entry of the first group");
+  const std::string before = Today();
+  ChooseFirstCustomEntry(app, notepad);
+  WaitFor([&] { return !notepad.Text().empty(); }, 5000, "the date in Notepad");
+  Sleep(300);
+  const std::string text = notepad.Text();
+  Check(text == before || text == Today(), "Notepad holds " + Shown(text) + ", today is " + Today());
+  Check(notepad.InFront(), "Notepad is not in front after the paste");
+  Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
+        "the paste was captured: " + Joined(ListLines(app.List(kLstClip))));
+  app.Exit();
+}
+
+MIRVANE_SCENARIO(input_wizard_fills_the_custom_text) {
+  PrepareCustomFile(programPath,
+                    "[依頼]\r\n二つの質問|\r\n<@=お名前は？|場所は？>\r\n<@1>様、<@2>にて。/E\r\n");
+  App app(programPath);
+  Notepad notepad;
+  ChooseFirstCustomEntry(app, notepad);
+  const struct {
+    const char* caption;
+    const char* answer;
+  } steps[] = {{"ミルベイン - (1/2)", "山田"}, {"ミルベイン - (2/2)", "東京"}};
+  for (const auto& s : steps) {
+    Step(std::string("the wizard asks: ") + s.caption);
+    HWND wizard = nullptr;
+    WaitFor([&] { return (wizard = FindCaptioned(app.Pid(), L"TfrmTag", s.caption)) != nullptr; }, 5000,
+            std::string("the wizard captioned ") + s.caption);
+    Check(notepad.Text().empty(), "Notepad got " + Shown(notepad.Text()) + " before the wizard ended");
+    SendMessageW(GetDlgItem(wizard, kEdtItem), WM_SETTEXT, 0,
+                 reinterpret_cast<LPARAM>(win::Wide(s.answer).c_str()));
+    PostMessageW(GetDlgItem(wizard, kButNext), BM_CLICK, 0, 0);
+  }
+  Step("the filled-in body arrives in Notepad");
+  notepad.WaitForText("山田様、東京にて。");
+  Check(notepad.InFront(), "Notepad is not in front after the paste");
+  app.Exit();
+}
+
+MIRVANE_SCENARIO(missing_custom_file_keeps_the_history_menu_shut) {
+  DeleteSettingsKey();
+  App app(programPath, true);
+  Notepad notepad;
+  notepad.Front();
+  Step("Alt+C shows the missing-file message and no menu");
+  SendKeys({VK_MENU, 'C'});
+  const std::string message = MissingFileMessage(programPath);
+  HWND box = nullptr;
+  WaitFor([&] { return (box = FindMessageBoxSaying(app.Pid(), message)) != nullptr; }, 5000,
+          "the message " + message);
+  Check(PopupMenuWindow(app.Pid()) == nullptr, "a menu opened");
+  Step("closing the message gives the front back to Notepad");
+  PressMessageBoxButton(box, IDOK);
+  WaitFor([&] { return notepad.InFront(); }, 5000, "Notepad back in front");
+  Sleep(300);
+  Check(PopupMenuWindow(app.Pid()) == nullptr, "a menu opened after the message");
+  Check(notepad.Text().empty(), "Notepad got " + Shown(notepad.Text()));
+  app.Exit();
+}
+
+MIRVANE_SCENARIO(hot_key_dialog_refuses_a_collision) {
+  PrepareCustomFile(programPath, "[定型文]\r\nよろしく||よろしくお願いします。\r\n");
+  WriteSetting("HotKey", "Active", "alt+a");
+  App app(programPath);
+  Step("the dialog opens from the 設定 menu command");
+  PostMessageW(app.main, WM_COMMAND, MAKEWPARAM(kMnuOptHotKey, 0), 0);
+  HWND dialog = nullptr;
+  WaitFor([&] { return (dialog = FindCaptioned(app.Pid(), L"TfrmHotKey", "ﾎｯﾄｷｰの設定")) != nullptr; }, 5000,
+          "the hot key dialog");
+
+  Step("the custom menu key set to the history key is refused");
+  SendMessageW(GetDlgItem(dialog, kPopupSKey), HKM_SETHOTKEY, MAKEWORD('C', HOTKEYF_ALT), 0);
+  PostMessageW(GetDlgItem(dialog, kButOK), BM_CLICK, 0, 0);
+  const std::string collision = "ホットキーが衝突しているため、登録できません。";
+  HWND box = nullptr;
+  WaitFor([&] { return (box = FindMessageBoxSaying(app.Pid(), collision)) != nullptr; }, 5000,
+          "the message " + collision);
+  PressMessageBoxButton(box, IDOK);
+  WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the message to close");
+  Sleep(200);
+  Check(IsWindowVisible(dialog), "the dialog closed after the refusal");
+  Check(SendMessageW(GetDlgItem(dialog, kPopupSKey), HKM_GETHOTKEY, 0, 0) == MAKEWORD('C', HOTKEYF_ALT),
+        "the refused key was not kept in the control");
+
+  Step("Cancel closes the dialog and the old hot keys work again");
+  PostMessageW(GetDlgItem(dialog, kButCan), BM_CLICK, 0, 0);
+  WaitFor([&] { return !IsWindowVisible(dialog); }, 5000, "the dialog to close");
+  Notepad notepad;
+  notepad.Front();
+  SendKeys({VK_MENU, 'S'});
+  // Under Wine the first hot key typed after the dialog has closed is sometimes lost
+  // on its way (a second press is seen); only the second absence is a failure.
+  Sleep(1000);
+  if (!PopupMenuWindow(app.Pid())) {
+    Log("note: the first Alt+S after the dialog opened no menu; pressing it again");
+    notepad.Front();
+    SendKeys({VK_MENU, 'S'});
+  }
+  app.WaitForMenu();
+  Press(VK_ESCAPE);
+  WaitFor([&] { return PopupMenuWindow(app.Pid()) == nullptr && notepad.InFront(); }, 3000,
+          "the custom menu to close and Notepad in front");
+  app.Exit();
+
+  Step("the registry holds the hot keys as they were");
+  const struct {
+    const char* name;
+    const char* value;
+  } kept[] = {{"Active", "alt+a"}, {"PopupR", "ALT+C"}, {"PopupS", "ALT+S"}};
+  for (const auto& k : kept) {
+    std::string value;
+    Check(ReadSetting("HotKey", k.name, value) && value == k.value,
+          std::string("HotKey\\") + k.name + " is \"" + value + "\", expected \"" + k.value + "\"");
+  }
+}
+
+// Not a test: how long the hot key takes to show the menu with full histories and a
+// full custom file, and the choice to reach Notepad. Run by hand:
+//   run-scenario mirvane_e2e.exe Mirvane.exe WORKDIR bench_popup
+MIRVANE_SCENARIO(bench_popup) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "SaveGraphic", "1");
+  WriteSetting("Option", "MaxMCnt", "30");
+  const std::wstring folder = FolderOf(programPath);
+  CreateDirectoryW((folder + L"History").c_str(), nullptr);
+  CreateDirectoryW((folder + L"Text").c_str(), nullptr);
+  char name[32];
+  for (int i = 1; i <= 50; ++i) {
+    std::snprintf(name, sizeof name, "%03d", i);
+    WriteWholeFile(folder + L"History\\HsTxt" + win::Wide(name) + L".dat",
+                   "履歴のテキスト " + std::string(name) + std::string(60, 'x'));
+  }
+  std::string index;
+  // A 24-bit 16x16 bitmap file, grey.
+  std::string bmp = "BM";
+  auto u32 = [](std::string& s, unsigned v) {
+    for (int b = 0; b < 4; ++b) s += static_cast<char>((v >> (8 * b)) & 0xFF);
+  };
+  auto u16 = [](std::string& s, unsigned v) {
+    s += static_cast<char>(v & 0xFF);
+    s += static_cast<char>(v >> 8);
+  };
+  u32(bmp, 54 + 16 * 48);
+  u32(bmp, 0);
+  u32(bmp, 54);
+  u32(bmp, 40);
+  u32(bmp, 16);
+  u32(bmp, 16);
+  u16(bmp, 1);
+  u16(bmp, 24);
+  for (int i = 0; i < 6; ++i) u32(bmp, 0);
+  bmp += std::string(16 * 48, '\x80');
+  for (int i = 1; i <= 30; ++i) {
+    std::snprintf(name, sizeof name, "%03d", i);
+    WriteWholeFile(folder + L"Text\\Mrvn" + win::Wide(name) + L".txt", "保存テキスト " + std::string(name));
+    WriteWholeFile(folder + L"History\\HsGrh" + win::Wide(name) + L".bmp", bmp);
+    index += std::string(name) + ",ビットマップ,\"画像 " + name + "\"\r\n";
+  }
+  WriteWholeFile(folder + L"History\\HsGrh.dat", index);
+  std::string custom;
+  for (int g = 1; g <= 30; ++g) {
+    custom += "[グループ" + std::to_string(g) + "]\r\n";
+    for (int e = 1; e <= 30; ++e)
+      custom += "定型文" + std::to_string(e) + "||本文 " + std::to_string(g * 100 + e) + "\r\n";
+  }
+  WriteStandardCustomFile(programPath, custom);
+
+  App app(programPath);
+  Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 50,
+        "the text history did not load 50 entries");
+  Notepad notepad;
+  LARGE_INTEGER freq;
+  QueryPerformanceFrequency(&freq);
+  auto ms = [&](const LARGE_INTEGER& a, const LARGE_INTEGER& b) {
+    return static_cast<double>(b.QuadPart - a.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+  };
+  std::vector<double> opens, pastes;
+  for (int round = 0; round < 10; ++round) {
+    notepad.Front();
+    LARGE_INTEGER t0, t1, t2, t3;
+    QueryPerformanceCounter(&t0);
+    SendKeys({VK_MENU, 'C'});
+    for (int i = 0; i < 10000 && !PopupMenuWindow(app.Pid()); ++i) ::Sleep(1);
+    QueryPerformanceCounter(&t1);
+    Check(PopupMenuWindow(app.Pid()) != nullptr, "the menu did not open");
+    opens.push_back(ms(t0, t1));
+    Press(VK_DOWN);
+    Press(VK_RIGHT);
+    const std::string before = notepad.Text();
+    QueryPerformanceCounter(&t2);
+    SendKeys({VK_RETURN});
+    for (int i = 0; i < 10000 && notepad.Text() == before; ++i) ::Sleep(1);
+    QueryPerformanceCounter(&t3);
+    Check(notepad.Text() != before, "nothing arrived in Notepad");
+    pastes.push_back(ms(t2, t3));
+  }
+  auto report = [](const char* what, std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    char line[160];
+    std::snprintf(line, sizeof line, "%s: min %.1f ms, median %.1f ms, max %.1f ms (%zu rounds)", what,
+                  v.front(), v[v.size() / 2], v.back(), v.size());
+    Log(line);
+  };
+  report("hot key to history menu shown", opens);
+  report("Enter to text in Notepad", pastes);
+  app.Exit();
+}
+
+}  // namespace mirvane::e2e
