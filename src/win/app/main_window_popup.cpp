@@ -1,5 +1,4 @@
-// Hot keys, the history and custom popup menus at the caret, and pasting the chosen item into the window in
-// front.
+// Hot keys, the history and custom popup menus at the caret, and the paste into the window in front.
 #include <windows.h>
 
 #include <string>
