@@ -150,6 +150,7 @@ class TfrmMirva : public Window, private CaptureSink, private MessageSink {
   bool showAtStart_ = true;
   bool startMaximized_ = false;
   bool previewBlue_ = false;
+  bool graPopupEnabled_ = false;  // the graphic list's popup menu and its shortcuts
   int hspl_ = 150;
   HWND TargetWindow = nullptr;
   DWORD TargetThread = 0;

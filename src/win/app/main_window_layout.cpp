@@ -1,4 +1,5 @@
-// The main window's controls and their layout: tool bar, tabs and lists, the check strip, splitter and previews.
+// The main window's controls and their layout: tool bar, tabs and lists, the check strip, splitter and
+// previews.
 #include <windows.h>
 #include <commctrl.h>
 #include <imm.h>
@@ -72,17 +73,19 @@ void TfrmMirva::CreateControls() {
     TabCtrl_InsertItem(tab_, i, &item);
   }
   const DWORD listStyle = WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
-  lists_[0] = CreateChild(L"LISTBOX", L"", WS_VISIBLE | listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, hwnd(), kIdLstClip);
+  lists_[0] = CreateChild(L"LISTBOX", L"", WS_VISIBLE | listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, hwnd(),
+                          kIdLstClip);
   lists_[1] = CreateChild(L"LISTBOX", L"", listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, hwnd(), kIdLstText);
   lists_[2] = CreateChild(L"LISTBOX", L"", listStyle, WS_EX_CLIENTEDGE, hwnd(), kIdLstGraphic);
 
-  chkInyo_ = CreateChild(L"BUTTON", Wide("引用記号付きで貼り付け(&I)").c_str(), WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0,
-                         hwnd(), kIdChkInyo);
-  sbar_ = CreateChild(STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, hwnd(), kIdSBar);
+  chkInyo_ = CreateChild(L"BUTTON", Wide("引用記号付きで貼り付け(&I)").c_str(),
+                         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, hwnd(), kIdChkInyo);
+  sbar_ = CreateChild(STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, hwnd(),
+                      kIdSBar);
 
   memo_ = CreateChild(L"EDIT", L"",
-                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_WANTRETURN |
-                          ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                          ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
                       WS_EX_CLIENTEDGE, hwnd(), kIdMemo);
   SendMessageW(memo_, EM_SETLIMITTEXT, 0, 0);
   preview_ = std::make_unique<PreviewPane>();
@@ -90,18 +93,27 @@ void TfrmMirva::CreateControls() {
   preview_->onImageClick = [this] {
     if (!FEditMode) SBarClick();
   };
+  preview_->isPictureKept = [this](const Picture* picture) {
+    for (int i = 0; i < graphicItems_.Count(); ++i) {
+      if (&graphicItems_.Record(i).Picture == picture) return true;
+    }
+    return false;
+  };
 
-  for (HWND h : {tab_, chkInyo_, sbar_}) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_.get()), FALSE);
+  for (HWND h : {tab_, chkInyo_, sbar_})
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont_.get()), FALSE);
   ApplyListFont();
 }
 
 void TfrmMirva::CreateToolBar() {
-  rebar_ = CreateChild(REBARCLASSNAMEW, L"",
-                       WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
-                       WS_EX_TOOLWINDOW, hwnd(), kIdRebar);
-  toolBar_ = CreateChild(TOOLBARCLASSNAMEW, L"",
-                         WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                         0, rebar_, kIdToolBar);
+  rebar_ = CreateChild(
+      REBARCLASSNAMEW, L"",
+      WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
+      WS_EX_TOOLWINDOW, hwnd(), kIdRebar);
+  toolBar_ = CreateChild(
+      TOOLBARCLASSNAMEW, L"",
+      WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+      rebar_, kIdToolBar);
   SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
   SendMessageW(toolBar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
 
@@ -110,8 +122,8 @@ void TfrmMirva::CreateToolBar() {
   const int size = large ? 24 : 16;
   toolImages_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 9, 0);
   HBITMAP strip = static_cast<HBITMAP>(LoadImageW(Application::Instance(),
-                                                  MAKEINTRESOURCEW(large ? IDB_TOOLBAR24 : IDB_TOOLBAR16), IMAGE_BITMAP,
-                                                  0, 0, LR_CREATEDIBSECTION));
+                                                  MAKEINTRESOURCEW(large ? IDB_TOOLBAR24 : IDB_TOOLBAR16),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   ImageList_AddMasked(toolImages_, strip, RGB(255, 0, 255));
   DeleteObject(strip);
   SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_));
@@ -141,8 +153,9 @@ void TfrmMirva::CreateToolBar() {
   SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
 
   // The edit tool bar has its band from the start and stays hidden until edit mode needs it.
-  toolBarEdit_ = CreateChild(TOOLBARCLASSNAMEW, L"", TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
-                             rebar_, kIdToolBarEdit);
+  toolBarEdit_ =
+      CreateChild(TOOLBARCLASSNAMEW, L"", TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+                  rebar_, kIdToolBarEdit);
   band.hwndChild = toolBarEdit_;
   band.fStyle |= RBBS_HIDDEN;
   SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
@@ -177,8 +190,9 @@ void TfrmMirva::FormResize() {
   if (hspl_ < kMinPanMainHeight) hspl_ = kMinPanMainHeight;
   const int splitter = Scale(kSplitterHeight);
   // The list area is kept in window pixels, as stored; it never squeezes the preview out entirely.
-  const int panMain = std::clamp(hspl_, kMinPanMainHeight,
-                                 std::max(kMinPanMainHeight, static_cast<int>(client.bottom) - top - splitter));
+  const int panMain =
+      std::clamp(hspl_, kMinPanMainHeight,
+                 std::max(kMinPanMainHeight, static_cast<int>(client.bottom) - top - splitter));
   const int check = Scale(kPanCheckHeight);
 
   HDWP dwp = BeginDeferWindowPos(10);
@@ -186,21 +200,30 @@ void TfrmMirva::FormResize() {
   RECT page{0, top, width, top + panMain - check};
   TabCtrl_AdjustRect(tab_, FALSE, &page);
   for (HWND list : lists_) {
-    dwp = DeferWindowPos(dwp, list, HWND_TOP, page.left, page.top, page.right - page.left, page.bottom - page.top,
-                         SWP_NOACTIVATE);
+    dwp = DeferWindowPos(dwp, list, HWND_TOP, page.left, page.top, page.right - page.left,
+                         page.bottom - page.top, SWP_NOACTIVATE);
   }
   const int checkTop = top + panMain - check;
-  dwp = DeferWindowPos(dwp, chkInyo_, nullptr, Scale(4), checkTop, width - Scale(8), check, SWP_NOZORDER | SWP_NOACTIVATE);
+  dwp = DeferWindowPos(dwp, chkInyo_, nullptr, Scale(4), checkTop, width - Scale(8), check,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
   dwp = DeferWindowPos(dwp, sbar_, nullptr, 0, checkTop, width, check, SWP_NOZORDER | SWP_NOACTIVATE);
   const int previewTop = top + panMain + splitter;
   const int previewHeight = std::max(0, static_cast<int>(client.bottom) - previewTop);
-  dwp = DeferWindowPos(dwp, memo_, nullptr, 0, previewTop, width, previewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+  dwp =
+      DeferWindowPos(dwp, memo_, nullptr, 0, previewTop, width, previewHeight, SWP_NOZORDER | SWP_NOACTIVATE);
   dwp = DeferWindowPos(dwp, preview_->hwnd(), nullptr, 0, previewTop, width, previewHeight,
                        SWP_NOZORDER | SWP_NOACTIVATE);
   EndDeferWindowPos(dwp);
 
+  // Setting the parts may drop the panels' texts, so it happens only when they change.
   const int parts[] = {Scale(35), Scale(35 + 140), Scale(35 + 140 + 80), -1};
-  SendMessageW(sbar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
+  int current[4] = {};
+  if (SendMessageW(sbar_, SB_GETPARTS, 4, reinterpret_cast<LPARAM>(current)) != 4 ||
+      !std::equal(std::begin(parts), std::end(parts), std::begin(current))) {
+    SendMessageW(sbar_, SB_SETPARTS, 4, reinterpret_cast<LPARAM>(parts));
+    SendMessageW(sbar_, SB_SETTEXTW, 0 | SBT_NOBORDERS,
+                 reinterpret_cast<LPARAM>(Wide(realSize_ ? "実寸" : "拡縮").c_str()));
+  }
 
   // The fitted picture follows the preview's size.
   if (activeTab_ == Tab::Graphic) ShowGraphicItem();

@@ -147,9 +147,12 @@ TextList& TfrmMirva::TextListOf(Tab tab) { return tab == Tab::Text ? textItems_ 
 
 int TfrmMirva::CurrentCount() const {
   switch (activeTab_) {
-    case Tab::Clip: return clipItems_.Count();
-    case Tab::Text: return textItems_.Count();
-    case Tab::Graphic: return graphicItems_.Count();
+    case Tab::Clip:
+      return clipItems_.Count();
+    case Tab::Text:
+      return textItems_.Count();
+    case Tab::Graphic:
+      return graphicItems_.Count();
   }
   return 0;
 }
@@ -204,11 +207,18 @@ void TfrmMirva::SyncSelectionFromListBox(Tab tab) {
 void TfrmMirva::SetCountCaption() {
   int current = -1;
   switch (activeTab_) {
-    case Tab::Clip: current = clipItems_.Current(); break;
-    case Tab::Text: current = textItems_.Current(); break;
-    case Tab::Graphic: current = graphicItems_.Current(); break;
+    case Tab::Clip:
+      current = clipItems_.Current();
+      break;
+    case Tab::Text:
+      current = textItems_.Current();
+      break;
+    case Tab::Graphic:
+      current = graphicItems_.Current();
+      break;
   }
-  SetText(hwnd(), std::string("ミルベイン-(") + std::to_string(current + 1) + "/" + std::to_string(CurrentCount()) + ")");
+  SetText(hwnd(), std::string("ミルベイン-(") + std::to_string(current + 1) + "/" +
+                      std::to_string(CurrentCount()) + ")");
 }
 
 void TfrmMirva::SetPreviewBlue(bool blue) {
@@ -248,9 +258,8 @@ void TfrmMirva::ShowGraphicItem() {
   if (realSize_) {
     preview_->ShowPicture(&rec.Picture, rec.Width, rec.Height);
   } else {
-    RECT area;
-    GetClientRect(preview_->hwnd(), &area);
-    const SIZE fitted = FittedImageSize(rec.Width, rec.Height, area.right, area.bottom);
+    const SIZE area = preview_->FitArea();
+    const SIZE fitted = FittedImageSize(rec.Width, rec.Height, area.cx, area.cy);
     preview_->ShowPicture(&rec.Picture, fitted.cx, fitted.cy);
   }
 }
@@ -260,25 +269,41 @@ bool TfrmMirva::ToolButtonEnabled(int id) const {
 }
 
 void TfrmMirva::UpdateListCommands(bool hasItems) {
-  if (!hasItems) preview_->HideImage();
+  graPopupEnabled_ = hasItems;
+  if (hasItems) {
+    preview_->ShowImage();
+  } else {
+    preview_->HideImage();
+  }
   for (int id : {kToMainSave, kToMainDel, kToMainEdit, kToMainExUp}) {
     SendMessageW(toolBar_, TB_ENABLEBUTTON, id, MAKELPARAM(hasItems, 0));
   }
-  bool up = false;
-  bool down = false;
   const bool graphic = activeTab_ == Tab::Graphic;
   ShowWindow(chkInyo_, graphic ? SW_HIDE : SW_SHOW);
   ShowWindow(sbar_, graphic ? SW_SHOW : SW_HIDE);
+  bool up = false;
+  bool down = false;
   const int count = CurrentCount();
-  const int selected = graphic ? (graphicItems_.Current() >= 0 ? 1 : 0) : TextListOf(activeTab_).SelectedCount();
+  const int selected = graphic ? graphicItems_.SelectedCount() : TextListOf(activeTab_).SelectedCount();
   if (hasItems && count >= 2 && selected <= 1) {
     const int current = graphic ? graphicItems_.Current() : TextListOf(activeTab_).Current();
-    up = current != 0;
-    down = !up || current != count - 1;
-    if (current == count - 1) down = false;
+    up = true;
+    down = true;
+    if (current == 0) {
+      up = false;
+    } else if (current == count - 1) {
+      down = false;
+    }
   }
   SendMessageW(toolBar_, TB_ENABLEBUTTON, kToMainUp, MAKELPARAM(up, 0));
   SendMessageW(toolBar_, TB_ENABLEBUTTON, kToMainDown, MAKELPARAM(down, 0));
+  for (HMENU menu : {popList_.get(), popGraList_.get()}) {
+    const bool isGraphicMenu = menu == popGraList_.get();
+    EnableMenuItem(menu, isGraphicMenu ? kMnuGraLstUp : kMnuLstUp,
+                   MF_BYCOMMAND | (up ? MF_ENABLED : MF_GRAYED));
+    EnableMenuItem(menu, isGraphicMenu ? kMnuGraLstDown : kMnuLstDown,
+                   MF_BYCOMMAND | (down ? MF_ENABLED : MF_GRAYED));
+  }
 }
 
 void TfrmMirva::lstClipClick() {
@@ -395,8 +420,12 @@ void TfrmMirva::SelectTab(Tab tab) {
 }
 
 void TfrmMirva::MainPageChange() {
+  const HWND focus = GetFocus();
+  const bool listHadFocus = focus == lists_[0] || focus == lists_[1] || focus == lists_[2];
   activeTab_ = static_cast<Tab>(std::clamp(TabCtrl_GetCurSel(tab_), 0, 2));
   for (int i = 0; i < 3; ++i) ShowWindow(lists_[i], i == static_cast<int>(activeTab_) ? SW_SHOW : SW_HIDE);
+  // The keys go on to the new tab's list: a hidden list keeping the focus would swallow them.
+  if (listHadFocus) SetFocus(CurrentListBox());
   const bool graphic = activeTab_ == Tab::Graphic;
   ShowWindow(memo_, graphic ? SW_HIDE : SW_SHOW);
   ShowWindow(preview_->hwnd(), graphic ? SW_SHOW : SW_HIDE);
@@ -429,8 +458,9 @@ void TfrmMirva::mnuOptFontClick() {
   if (!ChooseFontW(&cf)) return;
   ListFont& f = windowState_.font;
   f.Name = Narrow(lf.lfFaceName);
-  f.Size = cf.iPointSize > 0 ? (cf.iPointSize + 5) / 10
-                             : MulDiv(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 72, static_cast<int>(DpiOf(hwnd())));
+  f.Size = cf.iPointSize > 0
+               ? (cf.iPointSize + 5) / 10
+               : MulDiv(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 72, static_cast<int>(DpiOf(hwnd())));
   f.Bold = lf.lfWeight >= FW_BOLD;
   f.Latalic = lf.lfItalic != 0;
   ApplyListFont();
@@ -439,18 +469,13 @@ void TfrmMirva::mnuOptFontClick() {
 
 void TfrmMirva::ShowListPopup(HWND list, POINT at) {
   const bool graphic = list == lists_[2];
-  // The graphic list has no menu while it is empty.
-  if (graphic && graphicItems_.Empty()) return;
+  if (graphic && !graPopupEnabled_) return;
   if (at.x == -1 && at.y == -1) {
     RECT r;
     GetWindowRect(list, &r);
     at = POINT{r.left + Scale(8), r.top + Scale(8)};
   }
   HMENU menu = graphic ? popGraList_.get() : popList_.get();
-  const bool up = ToolButtonEnabled(kToMainUp);
-  const bool down = ToolButtonEnabled(kToMainDown);
-  EnableMenuItem(menu, graphic ? kMnuGraLstUp : kMnuLstUp, MF_BYCOMMAND | (up ? MF_ENABLED : MF_GRAYED));
-  EnableMenuItem(menu, graphic ? kMnuGraLstDown : kMnuLstDown, MF_BYCOMMAND | (down ? MF_ENABLED : MF_GRAYED));
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, hwnd(), nullptr);
 }
 
@@ -471,24 +496,44 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
   }
   switch (id) {
     case kMnuClipCopy:
-    case kMnuGraClipCopy: lstClipDblClick(); break;
-    case kMnuTextCopy: mnuTextCopyClick(); break;
+    case kMnuGraClipCopy:
+      lstClipDblClick();
+      break;
+    case kMnuTextCopy:
+      mnuTextCopyClick();
+      break;
     case kToMainDel:
     case kMnuLstDel:
-    case kMnuGraLstDel: mnuLstDelClick(); break;
+    case kMnuGraLstDel:
+      mnuLstDelClick();
+      break;
     case kMnuLstClear:
-    case kMnuGraLstClear: mnuLstClearClick(); break;
+    case kMnuGraLstClear:
+      mnuLstClearClick();
+      break;
     case kToMainUp:
     case kMnuLstUp:
-    case kMnuGraLstUp: ToMainUPClick(); break;
+    case kMnuGraLstUp:
+      ToMainUPClick();
+      break;
     case kToMainDown:
     case kMnuLstDown:
-    case kMnuGraLstDown: ToMainDownClick(); break;
+    case kMnuGraLstDown:
+      ToMainDownClick();
+      break;
     case kMnuLstTaskIn:
-    case kMnuGraLstTaskIn: mnuAppTaskInClick(); break;
-    case kToMainTop: SetTopMost(hwnd(), SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0); break;
-    case kMnuOptFont: mnuOptFontClick(); break;
-    case kMnuOptHotKey: mnuOptHotKeyClick(); break;
+    case kMnuGraLstTaskIn:
+      mnuAppTaskInClick();
+      break;
+    case kToMainTop:
+      SetTopMost(hwnd(), SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0);
+      break;
+    case kMnuOptFont:
+      mnuOptFontClick();
+      break;
+    case kMnuOptHotKey:
+      mnuOptHotKeyClick();
+      break;
     case kToMainOpt:
     case kToMainHelp: {
       // A press on the button itself opens its menu too.
@@ -520,12 +565,15 @@ LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
   }
   if (hdr->code == TTN_GETDISPINFOW) {
     auto* info = reinterpret_cast<NMTTDISPINFOW*>(hdr);
-    static const std::pair<int, const char*> hints[] = {
-        {kToMainTop, "常に手前に表示する"}, {kToMainSave, "名前を付けてﾌｧｲﾙに保存(Ctrl+S)"},
-        {kToMainDel, "行の削除(Del)"},       {kToMainEdit, "編集/全体表示(F2)"},
-        {kToMainExUp, "エディタの起動(F5)"}, {kToMainUp, "上に移動する(Ctrl+Up)"},
-        {kToMainDown, "下に移動する(Ctrl+Down)"}, {kToMainOpt, "設定"},
-        {kToMainHelp, "ヘルプ情報"}};
+    static const std::pair<int, const char*> hints[] = {{kToMainTop, "常に手前に表示する"},
+                                                        {kToMainSave, "名前を付けてﾌｧｲﾙに保存(Ctrl+S)"},
+                                                        {kToMainDel, "行の削除(Del)"},
+                                                        {kToMainEdit, "編集/全体表示(F2)"},
+                                                        {kToMainExUp, "エディタの起動(F5)"},
+                                                        {kToMainUp, "上に移動する(Ctrl+Up)"},
+                                                        {kToMainDown, "下に移動する(Ctrl+Down)"},
+                                                        {kToMainOpt, "設定"},
+                                                        {kToMainHelp, "ヘルプ情報"}};
     for (const auto& [id, hint] : hints) {
       if (static_cast<UINT_PTR>(id) == hdr->idFrom) {
         static std::wstring text;
@@ -561,8 +609,8 @@ bool TfrmMirva::PreTranslateMessage(MSG& msg) {
       id = focus == lists_[2] ? FindShortcut(kPopMnuGraList, shortcut) : FindShortcut(kPopMnuList, shortcut);
       if ((id == kMnuLstUp || id == kMnuGraLstUp) && !ToolButtonEnabled(kToMainUp)) id = 0;
       if ((id == kMnuLstDown || id == kMnuGraLstDown) && !ToolButtonEnabled(kToMainDown)) id = 0;
-      // The graphic list's menu is off while the list is empty, and its shortcuts with it.
-      if (focus == lists_[2] && graphicItems_.Empty()) id = 0;
+      // While the graphic list has no menu, its shortcuts are off with it.
+      if (focus == lists_[2] && !graPopupEnabled_) id = 0;
     }
     if (!id) id = FindShortcut(kMainShortcuts, shortcut);
     if (id) {

@@ -20,8 +20,8 @@ class PreviewPane::Image : public Window {
  public:
   explicit Image(PreviewPane& owner) : owner_(owner) {}
   void Create(HWND parent) {
-    CreateWindowObject(WindowClass{L"TImaGraphic", CS_HREDRAW | CS_VREDRAW, nullptr}, WS_CHILD, 0, "", parent, 0, 0,
-                       0, 0);
+    CreateWindowObject(WindowClass{L"TImaGraphic", CS_HREDRAW | CS_VREDRAW, nullptr}, WS_CHILD, 0, "", parent,
+                       0, 0, 0, 0);
   }
   void SetPicture(const Picture* picture) {
     picture_ = picture;
@@ -37,7 +37,8 @@ class PreviewPane::Image : public Window {
         RECT r;
         GetClientRect(hwnd(), &r);
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
-        if (picture_) DrawPicture(dc, *picture_, r);
+        if (picture_ && (!owner_.isPictureKept || owner_.isPictureKept(picture_)))
+          DrawPicture(dc, *picture_, r);
         EndPaint(hwnd(), &ps);
         return 0;
       }
@@ -61,7 +62,8 @@ PreviewPane::~PreviewPane() = default;
 
 void PreviewPane::Create(HWND parent, int id) {
   CreateWindowObject(WindowClass{L"TGraPreview", CS_HREDRAW | CS_VREDRAW, GetSysColorBrush(COLOR_BTNFACE)},
-                     WS_CHILD | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, WS_EX_CLIENTEDGE, "", parent, 0, 0, 0, 0);
+                     WS_CHILD | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, WS_EX_CLIENTEDGE, "", parent, 0, 0,
+                     0, 0);
   SetWindowLongPtrW(hwnd(), GWLP_ID, id);
   image_ = std::make_unique<Image>(*this);
   image_->Create(hwnd());
@@ -79,6 +81,17 @@ void PreviewPane::ShowPicture(const Picture* picture, int width, int height) {
   ShowWindow(image(), SW_SHOWNA);
 }
 
+void PreviewPane::ShowImage() { ShowWindow(image(), SW_SHOWNA); }
+
+SIZE PreviewPane::FitArea() const {
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  const LONG_PTR style = GetWindowLongPtrW(hwnd(), GWL_STYLE);
+  if (style & WS_VSCROLL) r.right += GetSystemMetrics(SM_CXVSCROLL);
+  if (style & WS_HSCROLL) r.bottom += GetSystemMetrics(SM_CYHSCROLL);
+  return SIZE{r.right, r.bottom};
+}
+
 void PreviewPane::HideImage() {
   image_->SetPicture(nullptr);
   ShowWindow(image(), SW_HIDE);
@@ -87,40 +100,76 @@ void PreviewPane::HideImage() {
 }
 
 void PreviewPane::PlaceImage() {
-  SetWindowPos(image(), nullptr, -scrollX_, -scrollY_, imageWidth_, imageHeight_, SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(image(), nullptr, -scrollX_, -scrollY_, imageWidth_, imageHeight_,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// The scroll bars appear only when the image does not fit, as in a scroll box. Showing one
+// narrows the room for the other, so both are decided from the area without them.
 void PreviewPane::UpdateScrollBars() {
-  RECT r;
-  GetClientRect(hwnd(), &r);
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL};
-  si.nMax = std::max(imageWidth_ - 1, 0);
-  si.nPage = static_cast<UINT>(r.right);
-  scrollX_ = std::clamp(scrollX_, 0, std::max(imageWidth_ - static_cast<int>(r.right), 0));
-  si.nPos = scrollX_;
-  SetScrollInfo(hwnd(), SB_HORZ, &si, TRUE);
-  si.nMax = std::max(imageHeight_ - 1, 0);
-  si.nPage = static_cast<UINT>(r.bottom);
-  scrollY_ = std::clamp(scrollY_, 0, std::max(imageHeight_ - static_cast<int>(r.bottom), 0));
-  si.nPos = scrollY_;
-  SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
+  if (updatingBars_) return;
+  updatingBars_ = true;
+  const SIZE full = FitArea();
+  const int vbar = GetSystemMetrics(SM_CXVSCROLL);
+  const int hbar = GetSystemMetrics(SM_CYHSCROLL);
+  bool needH = imageWidth_ > full.cx;
+  bool needV = imageHeight_ > full.cy;
+  if (needH && !needV) needV = imageHeight_ > full.cy - hbar;
+  if (needV && !needH) needH = imageWidth_ > full.cx - vbar;
+  const int pageX = std::max(static_cast<int>(full.cx) - (needV ? vbar : 0), 0);
+  const int pageY = std::max(static_cast<int>(full.cy) - (needH ? hbar : 0), 0);
+  ShowScrollBar(hwnd(), SB_HORZ, needH);
+  ShowScrollBar(hwnd(), SB_VERT, needV);
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS};
+  scrollX_ = needH ? std::clamp(scrollX_, 0, imageWidth_ - pageX) : 0;
+  scrollY_ = needV ? std::clamp(scrollY_, 0, imageHeight_ - pageY) : 0;
+  if (needH) {
+    si.nMax = imageWidth_ - 1;
+    si.nPage = static_cast<UINT>(pageX);
+    si.nPos = scrollX_;
+    SetScrollInfo(hwnd(), SB_HORZ, &si, TRUE);
+  }
+  if (needV) {
+    si.nMax = imageHeight_ - 1;
+    si.nPage = static_cast<UINT>(pageY);
+    si.nPos = scrollY_;
+    SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
+  }
+  updatingBars_ = false;
 }
 
 void PreviewPane::Scroll(int bar, WPARAM wp) {
+  // A hidden bar keeps its last range; the image then fits and stays put.
+  if (!(GetWindowLongPtrW(hwnd(), GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return;
   SCROLLINFO si{sizeof si, SIF_ALL};
-  GetScrollInfo(hwnd(), bar, &si);
+  if (!GetScrollInfo(hwnd(), bar, &si)) return;
   int pos = si.nPos;
   const int line = 16;
   switch (LOWORD(wp)) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= static_cast<int>(si.nPage);
+      break;
+    case SB_PAGEDOWN:
+      pos += static_cast<int>(si.nPage);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = si.nMin; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: break;
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    case SB_TOP:
+      pos = si.nMin;
+      break;
+    case SB_BOTTOM:
+      pos = si.nMax;
+      break;
+    default:
+      break;
   }
   pos = std::clamp(pos, 0, std::max(si.nMax - static_cast<int>(si.nPage) + 1, 0));
   (bar == SB_HORZ ? scrollX_ : scrollY_) = pos;

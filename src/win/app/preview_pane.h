@@ -23,9 +23,16 @@ class PreviewPane : public Window {
   // picture's own size at real size, or the fitted size. The scroll bars
   // follow the image.
   void ShowPicture(const Picture* picture, int width, int height);
+  // ImaGraphic's visibility alone; hiding also lets go of the picture.
+  void ShowImage();
   void HideImage();
+  // The area a fitted picture may take: the client area without scroll bars.
+  SIZE FitArea() const;
 
   std::function<void()> onImageClick;
+  // Whether a picture handed over is still owned by its list entry: a capture
+  // may drop the oldest entry, the one shown, without the view being refreshed.
+  std::function<bool(const Picture*)> isPictureKept;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -41,6 +48,7 @@ class PreviewPane : public Window {
   int imageHeight_ = 0;
   int scrollX_ = 0;
   int scrollY_ = 0;
+  bool updatingBars_ = false;
 };
 
 // The fitted size: the picture scaled to the preview, keeping its proportions,

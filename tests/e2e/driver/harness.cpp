@@ -1,7 +1,11 @@
 // The end-to-end driver's toolbox.
 #include "harness.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 #include "ui/handles.h"
@@ -22,7 +26,8 @@ std::map<std::string, Scenario>& Scenarios() {
 
 std::string Utf8(std::string_view cp932) {
   const std::wstring w = Wide(cp932);
-  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  const int n =
+      WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
   return out;
@@ -52,7 +57,8 @@ void WaitFor(const std::function<bool()>& pred, int timeoutMs, std::string_view 
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
     if (pred()) return;
-    if (GetTickCount64() >= end) Fail("timed out after " + std::to_string(timeoutMs) + " ms waiting for " + std::string(what));
+    if (GetTickCount64() >= end)
+      Fail("timed out after " + std::to_string(timeoutMs) + " ms waiting for " + std::string(what));
     ::Sleep(50);
   }
 }
@@ -77,7 +83,8 @@ void Program::Start() {
   si.cb = sizeof si;
   std::wstring cmd = L"\"" + path_ + L"\"";
   const std::wstring folder = Folder();
-  if (!CreateProcessW(path_.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi_)) {
+  if (!CreateProcessW(path_.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si,
+                      &pi_)) {
     Fail("could not start the program: error " + std::to_string(GetLastError()));
   }
   WaitForInputIdle(pi_.hProcess, 10000);
@@ -189,6 +196,91 @@ std::string ClipboardText() {
   return out;
 }
 
+void ClickAt(POINT screen, bool withCtrl) {
+  // Two clicks close in time and place make a double click, which is a command of its own.
+  static ULONGLONG lastTime = 0;
+  static POINT lastPoint{-1000, -1000};
+  const ULONGLONG since = GetTickCount64() - lastTime;
+  const bool sameSpot = std::abs(screen.x - lastPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                        std::abs(screen.y - lastPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+  if (sameSpot && since <= GetDoubleClickTime())
+    ::Sleep(static_cast<DWORD>(GetDoubleClickTime() - since + 50));
+  SetCursorPos(screen.x, screen.y);
+  std::vector<INPUT> inputs;
+  auto key = [&](DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = VK_CONTROL;
+    in.ki.dwFlags = flags;
+    inputs.push_back(in);
+  };
+  auto mouse = [&](DWORD flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = flags;
+    inputs.push_back(in);
+  };
+  if (withCtrl) key(0);
+  mouse(MOUSEEVENTF_LEFTDOWN);
+  mouse(MOUSEEVENTF_LEFTUP);
+  if (withCtrl) key(KEYEVENTF_KEYUP);
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  lastTime = GetTickCount64();
+  lastPoint = screen;
+}
+
+void ClickListBoxRow(HWND list, int index, bool withCtrl) {
+  RECT row{};
+  Check(SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&row)) !=
+            LB_ERR,
+        "no row " + std::to_string(index) + " in the list box");
+  RECT client{};
+  GetClientRect(list, &client);
+  POINT at{(row.left + std::min(row.right, client.right)) / 2, (row.top + row.bottom) / 2};
+  Check(at.y >= 0 && at.y < client.bottom, "row " + std::to_string(index) + " is scrolled out of sight");
+  ClientToScreen(list, &at);
+  ClickAt(at, withCtrl);
+}
+
+std::string ListBoxRow(HWND list, int index) {
+  const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  if (n == LB_ERR) return {};
+  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+  text.resize(static_cast<std::size_t>(n));
+  return Narrow(text);
+}
+
+std::vector<std::string> ListBoxRows(HWND list) {
+  std::vector<std::string> rows;
+  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  for (int i = 0; i < n; ++i) rows.push_back(ListBoxRow(list, i));
+  return rows;
+}
+
+// The status bar writes the text through a pointer, which is not carried to another process:
+// the buffer is lent from the program's own memory.
+std::string StatusPanelText(HWND statusBar, int panel) {
+  const LRESULT info = SendMessageW(statusBar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(panel), 0);
+  const std::size_t length = LOWORD(info);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(statusBar, &processId);
+  win::UniqueKernelHandle process(
+      OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+  Check(process.get() != nullptr, "cannot open the program's process");
+  const SIZE_T bytes = (length + 1) * sizeof(wchar_t);
+  void* remote = VirtualAllocEx(process.get(), nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  Check(remote != nullptr, "cannot lend a buffer in the program's process");
+  SendMessageW(statusBar, SB_GETTEXTW, static_cast<WPARAM>(panel), reinterpret_cast<LPARAM>(remote));
+  std::wstring text(length + 1, L'\0');
+  SIZE_T read = 0;
+  const BOOL ok = ReadProcessMemory(process.get(), remote, text.data(), bytes, &read);
+  VirtualFreeEx(process.get(), remote, 0, MEM_RELEASE);
+  Check(ok != FALSE, "cannot read the panel's text");
+  text.resize(length);
+  return Narrow(text);
+}
+
 void SendKeys(std::initializer_list<WORD> down) {
   std::vector<INPUT> inputs;
   for (WORD vk : down) {
@@ -215,11 +307,13 @@ void DeleteSettingsKey() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Mirvane
 
 bool ReadSetting(std::string_view section, std::string_view name, std::string& value) {
   HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionKey(section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, SectionKey(section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return false;
   win::UniqueKey owner(key);
   DWORD type = 0, size = 0;
   const std::wstring valueName = Wide(name);
-  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS || type != REG_SZ) {
+  if (RegQueryValueExW(key, valueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
+      type != REG_SZ) {
     return false;
   }
   std::wstring data(size / sizeof(wchar_t) + 1, L'\0');
@@ -247,8 +341,8 @@ bool FileExists(const std::wstring& path) {
 }
 
 std::string ReadWholeFile(const std::wstring& path) {
-  win::UniqueFile f(
-      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) Fail("cannot open " + Narrow(path));
   LARGE_INTEGER size{};
   GetFileSizeEx(f.get(), &size);
@@ -260,7 +354,8 @@ std::string ReadWholeFile(const std::wstring& path) {
 }
 
 void WriteWholeFile(const std::wstring& path, std::string_view bytes) {
-  win::UniqueFile f(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  win::UniqueFile f(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!f) Fail("cannot write " + Narrow(path));
   DWORD written = 0;
   WriteFile(f.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

@@ -61,6 +61,17 @@ std::string ClipboardText();
 // Keyboard input through SendInput.
 void SendKeys(std::initializer_list<WORD> down);  // presses in order, releases in reverse
 
+// Mouse input through SendInput: a left click at a screen point, with Ctrl
+// held through it when asked; the cursor stays where it clicked.
+void ClickAt(POINT screen, bool withCtrl = false);
+// A click on a row of a list box, in the middle of the row's visible part.
+void ClickListBoxRow(HWND list, int index, bool withCtrl = false);
+// A list box's rows (code page 932), and one of them.
+std::string ListBoxRow(HWND list, int index);
+std::vector<std::string> ListBoxRows(HWND list);
+// The text of a status bar panel.
+std::string StatusPanelText(HWND statusBar, int panel);
+
 // Registry under HKEY_CURRENT_USER\Software\Mirvane.
 void DeleteSettingsKey();
 bool ReadSetting(std::string_view section, std::string_view name, std::string& value);
@@ -73,7 +84,8 @@ void WriteWholeFile(const std::wstring& path, std::string_view bytes);
 std::wstring FolderOf(const std::wstring& path);
 // The standard custom text file a user keeps beside the program; without it
 // every start reports it missing.
-void WriteStandardCustomFile(const std::wstring& programPath, std::string_view cp932 = "[定型文]\r\nよろしくお願いします。\r\n");
+void WriteStandardCustomFile(const std::wstring& programPath,
+                             std::string_view cp932 = "[定型文]\r\nよろしくお願いします。\r\n");
 std::string ReadWholeFile(const std::wstring& path);
 std::vector<std::wstring> ListFolder(const std::wstring& folder);  // names only
 
@@ -84,8 +96,8 @@ struct ScenarioEntry {
   Scenario run;
 };
 int RegisterScenario(const char* name, Scenario run);
-#define MIRVANE_SCENARIO(name)                                                         \
-  static void name(const std::wstring& programPath);                                   \
+#define MIRVANE_SCENARIO(name)                                                                         \
+  static void name(const std::wstring& programPath);                                                   \
   [[maybe_unused]] static const int name##_registered = ::mirvane::e2e::RegisterScenario(#name, name); \
   static void name(const std::wstring& programPath)
 

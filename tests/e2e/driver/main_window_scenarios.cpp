@@ -1,0 +1,343 @@
+// Scenarios of the main window's lists, preview and list commands, driven by real clicks and keys.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/main_window_ids.h"
+#include "harness.h"
+#include "ui/text.h"
+
+namespace mirvane::e2e {
+
+namespace {
+
+using namespace win;  // the control identifiers
+
+constexpr wchar_t kMainClass[] = L"TfrmMirva";
+constexpr UINT kExitCommand = 0x0100;
+
+std::string Rows(const std::vector<std::string>& rows) {
+  std::string out = "[";
+  for (const auto& r : rows) out += "\"" + r + "\" ";
+  return out + "]";
+}
+
+struct Running {
+  Program program;
+  HWND main = nullptr;
+  explicit Running(const std::wstring& path) : program(path) {
+    if (!FileExists(FolderOf(path) + L"Mirvane.txt")) WriteStandardCustomFile(path);
+    program.Start();
+    main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
+    WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+    // Room for the rows and the preview; the stored 250×300 is too small to click in comfortably.
+    SetWindowPos(main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
+    SetForegroundWindow(main);
+  }
+  ~Running() {
+    if (program.Running()) {
+      PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
+      program.WaitForExit(20000);
+    }
+  }
+  HWND Control(int id) const { return GetDlgItem(main, id); }
+  HWND List(int id) const { return Control(id); }
+  HWND ToolBar() const { return GetDlgItem(Control(kIdRebar), kIdToolBar); }
+  HWND Image() const { return GetWindow(Control(kIdGraPreview), GW_CHILD); }
+  int Tab() const { return static_cast<int>(SendMessageW(Control(kIdTab), TCM_GETCURSEL, 0, 0)); }
+  bool Enabled(int button) const { return SendMessageW(ToolBar(), TB_ISBUTTONENABLED, button, 0) != 0; }
+  std::string Preview() const { return WindowText(Control(kIdMemo)); }
+  std::string Caption() const { return WindowText(main); }
+};
+
+void CopyAndWait(HWND list, std::string_view text) {
+  const LRESULT before = SendMessageW(list, LB_GETCOUNT, 0, 0);
+  PutClipboardText(text);
+  WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == before + 1; }, 5000,
+          "\"" + std::string(text) + "\" to join the list, saw " + Rows(ListBoxRows(list)));
+}
+
+void WaitForCaption(const Running& app, std::string_view caption) {
+  WaitFor([&] { return app.Caption() == caption; }, 3000,
+          "the caption " + std::string(caption) + ", saw " + app.Caption());
+}
+
+// Shift-JIS texts, one of them with a trail byte 0x5C (ソ) and one of two lines.
+constexpr char kApple[] = "りんご";
+constexpr char kSauce[] = "ソース\r\n二行目";
+constexpr char kOrange[] = "みかん";
+
+// A device-dependent bitmap of the given size, as a paint program gives it.
+void PutClipboardBitmap(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  const RECT all{0, 0, width, height};
+  HBRUSH fill = CreateSolidBrush(RGB(40, 120, 200));
+  FillRect(dc, &all, fill);
+  DeleteObject(fill);
+  Ellipse(dc, 0, 0, width, height);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
+    if (attempt > 100) Fail("could not open the clipboard");
+    Sleep(20);
+  }
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, bitmap);
+  CloseClipboard();
+}
+
+SIZE WindowSize(HWND h) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// Grows or shrinks the main window until the picture preview's client area has the size asked for.
+void SizePreviewClient(const Running& app, int width, int height) {
+  const HWND preview = app.Control(kIdGraPreview);
+  for (int attempt = 0; attempt < 6; ++attempt) {
+    RECT client{};
+    GetClientRect(preview, &client);
+    if (client.right == width && client.bottom == height) return;
+    const SIZE outer = WindowSize(app.main);
+    SetWindowPos(app.main, nullptr, 0, 0, outer.cx + width - client.right, outer.cy + height - client.bottom,
+                 SWP_NOMOVE | SWP_NOZORDER);
+    Sleep(100);
+  }
+  RECT client{};
+  GetClientRect(preview, &client);
+  Fail("the preview's client area stays " + std::to_string(client.right) + "x" +
+       std::to_string(client.bottom));
+}
+
+void CheckListCommands(const Running& app, bool hasItems, bool up, bool down) {
+  for (int id : {kToMainSave, kToMainDel, kToMainEdit, kToMainExUp}) {
+    Check(app.Enabled(id) == hasItems,
+          "tool button " + std::to_string(id) + (hasItems ? " disabled" : " enabled"));
+  }
+  Check(app.Enabled(kToMainUp) == up, std::string("the up button is ") + (up ? "disabled" : "enabled"));
+  Check(app.Enabled(kToMainDown) == down,
+        std::string("the down button is ") + (down ? "disabled" : "enabled"));
+}
+
+}  // namespace
+
+MIRVANE_SCENARIO(text_selection_preview_and_copy_back) {
+  DeleteSettingsKey();
+  // The copy back brings the window below to the front; nothing is typed into it.
+  WriteSetting("Option", "AutoPaste", "0");
+  Running app(programPath);
+  const HWND list = app.List(kIdLstClip);
+
+  Step("three captures show newest first");
+  for (const char* text : {kApple, kSauce, kOrange}) CopyAndWait(list, text);
+  const auto rows = ListBoxRows(list);
+  Check(rows.size() == 3 && rows[0] == kOrange && rows[2] == kApple, "the text history is " + Rows(rows));
+
+  Step("a click and a Ctrl+click select the first and third: the preview joins them with CR LF");
+  ClickListBoxRow(list, 0);
+  WaitForCaption(app, "ミルベイン-(1/3)");
+  ClickListBoxRow(list, 2, true);
+  WaitForCaption(app, "ミルベイン-(3/3)");
+  Check(SendMessageW(list, LB_GETSELCOUNT, 0, 0) == 2, "the list does not hold two selected rows");
+  Check(app.Preview() == std::string(kOrange) + "\r\n" + kApple, "the preview shows " + app.Preview());
+  CheckListCommands(app, true, false, false);
+
+  Step("Enter copies exactly the joined text back, and the copy is not captured");
+  SendKeys({VK_RETURN});
+  const std::string joined = std::string(kOrange) + "\r\n" + kApple;
+  WaitFor([&] { return ClipboardText() == joined; }, 3000,
+          "the joined text on the clipboard, saw " + ClipboardText());
+  Sleep(400);
+  Check(ListBoxRows(list) == rows, "the text history became " + Rows(ListBoxRows(list)));
+
+  Step("with the quote box ticked, every line of the copy gets its mark and CR LF");
+  RECT box{};
+  GetWindowRect(app.Control(kIdChkInyo), &box);
+  ClickAt(POINT{box.left + 6, (box.top + box.bottom) / 2});
+  WaitFor([&] { return SendMessageW(app.Control(kIdChkInyo), BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000,
+          "the quote box to be ticked");
+  ClickListBoxRow(list, 1);
+  WaitForCaption(app, "ミルベイン-(2/3)");
+  Check(app.Preview() == kSauce, "the preview shows " + app.Preview());
+  SendKeys({VK_RETURN});
+  WaitFor([&] { return ClipboardText() == ">ソース\r\n>二行目\r\n"; }, 3000,
+          "the quoted text on the clipboard, saw " + ClipboardText());
+  Sleep(400);
+  Check(ListBoxRows(list) == rows, "the text history became " + Rows(ListBoxRows(list)));
+}
+
+MIRVANE_SCENARIO(delete_and_clear_text_entries) {
+  DeleteSettingsKey();
+  Running app(programPath);
+  const HWND list = app.List(kIdLstClip);
+  for (const char* text : {"一", "二", "三", "四"}) CopyAndWait(list, text);
+
+  Step("Del removes the two selected entries; the one above the first becomes current");
+  ClickListBoxRow(list, 1);
+  ClickListBoxRow(list, 2, true);
+  WaitFor([&] { return app.Preview() == "三\r\n二"; }, 3000,
+          "the two texts in the preview, saw " + app.Preview());
+  SendKeys({VK_DELETE});
+  WaitFor(
+      [&] {
+        return ListBoxRows(list) == std::vector<std::string>{"四", "一"};
+      },
+      3000, "the rows 四 and 一, saw " + Rows(ListBoxRows(list)));
+  WaitForCaption(app, "ミルベイン-(1/2)");
+  Check(app.Preview() == "四", "the preview shows " + app.Preview());
+  Step("one of two entries selected at the top: only down may move it");
+  CheckListCommands(app, true, false, true);
+
+  Step("Shift+Del asks; No leaves the list as it was");
+  SendKeys({VK_SHIFT, VK_DELETE});
+  HWND question = nullptr;
+  WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
+          "the question");
+  Check(MessageBoxMessage(question) == "履歴リストの内容をすべてクリアします。よろしいですか？",
+        "the question reads " + MessageBoxMessage(question));
+  PressMessageBoxButton(question, IDNO);
+  WaitFor([&] { return FindMessageBox(app.program.ProcessId()) == nullptr; }, 5000, "the question to close");
+  Check(ListBoxRows(list) == std::vector<std::string>{"四", "一"},
+        "No changed the list: " + Rows(ListBoxRows(list)));
+  Check(app.Preview() == "四", "No changed the preview: " + app.Preview());
+
+  Step("Yes empties the list, the preview and the commands, and leaves the caption");
+  ClickListBoxRow(list, 0);
+  SendKeys({VK_SHIFT, VK_DELETE});
+  WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
+          "the question");
+  PressMessageBoxButton(question, IDYES);
+  WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 0; }, 5000, "an empty list");
+  Check(app.Preview().empty(), "the preview still shows " + app.Preview());
+  CheckListCommands(app, false, false, false);
+  Check(app.Caption() == "ミルベイン-(1/2)", "the caption became " + app.Caption());
+}
+
+MIRVANE_SCENARIO(list_keys_switch_tabs_and_copy_to_saved) {
+  DeleteSettingsKey();
+  Running app(programPath);
+  const HWND clip = app.List(kIdLstClip);
+  const HWND saved = app.List(kIdLstText);
+  for (const char* text : {"甲", "乙", "丙"}) CopyAndWait(clip, text);
+  ClickListBoxRow(clip, 2);
+  WaitForCaption(app, "ミルベイン-(3/3)");
+
+  Step("Page Up still moves in the list");
+  SendKeys({VK_PRIOR});
+  WaitForCaption(app, "ミルベイン-(1/3)");
+
+  Step("E alone copies nothing to the saved texts; Ctrl+E does");
+  SendKeys({'E'});
+  Sleep(300);
+  Check(SendMessageW(saved, LB_GETCOUNT, 0, 0) == 0, "E copied to the saved texts");
+  Check(app.Tab() == 0, "E changed the tab");
+  SendKeys({VK_CONTROL, 'E'});
+  WaitFor([&] { return ListBoxRows(saved) == std::vector<std::string>{"丙"}; }, 3000,
+          "丙 in the saved texts, saw " + Rows(ListBoxRows(saved)));
+
+  Step("Left on the first tab goes to the graphic tab, whose view has the status bar");
+  SendKeys({VK_LEFT});
+  WaitFor([&] { return app.Tab() == 2; }, 3000, "the graphic tab");
+  Check(IsWindowVisible(app.List(kIdLstGraphic)) && !IsWindowVisible(clip),
+        "the graphic list is not the one shown");
+  Check(IsWindowVisible(app.Control(kIdSBar)) && !IsWindowVisible(app.Control(kIdChkInyo)),
+        "the graphic tab shows the quote box or hides the status bar");
+  Check(IsWindowVisible(app.Control(kIdGraPreview)) && !IsWindowVisible(app.Control(kIdMemo)),
+        "the graphic tab shows the text preview");
+  WaitForCaption(app, "ミルベイン-(0/0)");
+
+  Step("the keys follow the tab: Left again goes to the saved texts");
+  SendKeys({VK_LEFT});
+  WaitFor([&] { return app.Tab() == 1; }, 3000, "the saved text tab");
+  ClickListBoxRow(saved, 0);
+  WaitForCaption(app, "ミルベイン-(1/1)");
+  Step("Ctrl+E on the saved text tab does nothing");
+  SendKeys({VK_CONTROL, 'E'});
+  Sleep(300);
+  Check(SendMessageW(saved, LB_GETCOUNT, 0, 0) == 1, "Ctrl+E copied on the saved text tab");
+
+  Step("Right twice: the graphic tab, then wrapping to the text history");
+  SendKeys({VK_RIGHT});
+  WaitFor([&] { return app.Tab() == 2; }, 3000, "the graphic tab");
+  SendKeys({VK_RIGHT});
+  WaitFor([&] { return app.Tab() == 0; }, 3000, "the text history tab");
+  Check(IsWindowVisible(clip) && IsWindowVisible(app.Control(kIdChkInyo)) &&
+            !IsWindowVisible(app.Control(kIdSBar)),
+        "the text history's view is not back");
+}
+
+MIRVANE_SCENARIO(fitted_picture_preview) {
+  DeleteSettingsKey();
+  Running app(programPath);
+  const HWND graphic = app.List(kIdLstGraphic);
+  const HWND sbar = app.Control(kIdSBar);
+
+  Step("to the graphic tab by the Left key in the empty text history");
+  RECT clip{};
+  GetWindowRect(app.List(kIdLstClip), &clip);
+  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
+  SendKeys({VK_LEFT});
+  WaitFor([&] { return app.Tab() == 2; }, 3000, "the graphic tab");
+  SizePreviewClient(app, 400, 300);
+
+  struct Case {
+    int width, height;
+    int fittedWidth, fittedHeight;
+  };
+  // r = 400/1000 = 0.4 fits the height; r = 400/100 = 4 does not, so r = 300/800.
+  for (const Case& c : {Case{1000, 500, 395, 195}, Case{100, 800, 32, 295}}) {
+    const std::string size = std::to_string(c.width) + "×" + std::to_string(c.height);
+    Step("a captured " + size + " bitmap fits a 400x300 preview");
+    const LRESULT before = SendMessageW(graphic, LB_GETCOUNT, 0, 0);
+    PutClipboardBitmap(c.width, c.height);
+    WaitFor([&] { return SendMessageW(graphic, LB_GETCOUNT, 0, 0) == before + 1; }, 5000,
+            "the picture's entry");
+    ClickListBoxRow(graphic, 0);
+    WaitFor(
+        [&] {
+          const SIZE s = WindowSize(app.Image());
+          return IsWindowVisible(app.Image()) && s.cx == c.fittedWidth && s.cy == c.fittedHeight;
+        },
+        3000,
+        "the image at " + std::to_string(c.fittedWidth) + "x" + std::to_string(c.fittedHeight) + ", saw " +
+            std::to_string(WindowSize(app.Image()).cx) + "x" + std::to_string(WindowSize(app.Image()).cy) +
+            " with " + app.Caption() + " " + StatusPanelText(sbar, 2) + " selected row " +
+            std::to_string(SendMessageW(graphic, LB_GETCURSEL, 0, 0)));
+    Check(StatusPanelText(sbar, 0) == "拡縮", "panel 0 reads " + StatusPanelText(sbar, 0));
+    Check(StatusPanelText(sbar, 1) == "ビットマップ", "panel 1 reads " + StatusPanelText(sbar, 1));
+    Check(StatusPanelText(sbar, 2) == size, "panel 2 reads " + StatusPanelText(sbar, 2));
+  }
+
+  Step("a click on the picture shows it at its own size, another fits it again");
+  RECT image{};
+  GetWindowRect(app.Image(), &image);
+  ClickAt(POINT{image.left + 5, image.top + 5});
+  WaitFor([&] { return WindowSize(app.Image()).cx == 100 && WindowSize(app.Image()).cy == 800; }, 3000,
+          "the picture at its own size");
+  Check(StatusPanelText(sbar, 0) == "実寸", "panel 0 reads " + StatusPanelText(sbar, 0));
+  GetWindowRect(app.Image(), &image);
+  ClickAt(POINT{image.left + 5, image.top + 5});
+  WaitFor([&] { return WindowSize(app.Image()).cx == 32; }, 3000, "the picture fitted again");
+
+  Step("deleting both pictures leaves no image, empty panels and disabled commands");
+  ClickListBoxRow(graphic, 0);
+  SendKeys({VK_DELETE});
+  WaitFor([&] { return SendMessageW(graphic, LB_GETCOUNT, 0, 0) == 1; }, 3000, "one picture left");
+  WaitFor([&] { return StatusPanelText(sbar, 2) == "1000×500"; }, 3000, "the remaining picture shown");
+  SendKeys({VK_DELETE});
+  WaitFor([&] { return SendMessageW(graphic, LB_GETCOUNT, 0, 0) == 0; }, 3000, "no picture left");
+  WaitForCaption(app, "ミルベイン-(0/0)");
+  Check(!IsWindowVisible(app.Image()), "the image is still shown");
+  Check(StatusPanelText(sbar, 1).empty() && StatusPanelText(sbar, 2).empty(),
+        "the panels still read " + StatusPanelText(sbar, 1) + " " + StatusPanelText(sbar, 2));
+  CheckListCommands(app, false, false, false);
+}
+
+}  // namespace mirvane::e2e
