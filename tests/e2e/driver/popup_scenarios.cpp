@@ -509,17 +509,22 @@ MIRVANE_SCENARIO(hot_key_dialog_refuses_a_collision) {
   Step("Cancel closes the dialog and the old hot keys work again");
   PostMessageW(GetDlgItem(dialog, kButCan), BM_CLICK, 0, 0);
   WaitFor([&] { return !IsWindowVisible(dialog); }, 5000, "the dialog to close");
+  // The keys are registered again only once the dialog's modal loop has
+  // returned, which under Wine can be a while after the window is hidden. A
+  // combination another program holds cannot be registered here: that shows
+  // when the program has taken Alt+S back.
+  WaitFor(
+      [] {
+        if (RegisterHotKey(nullptr, 0x5A5A, MOD_ALT, 'S')) {
+          UnregisterHotKey(nullptr, 0x5A5A);
+          return false;
+        }
+        return true;
+      },
+      10000, "the program to register Alt+S again");
   Notepad notepad;
   notepad.Front();
   SendKeys({VK_MENU, 'S'});
-  // Under Wine the first hot key typed after the dialog has closed is sometimes lost
-  // on its way (a second press is seen); only the second absence is a failure.
-  Sleep(1000);
-  if (!PopupMenuWindow(app.Pid())) {
-    Log("note: the first Alt+S after the dialog opened no menu; pressing it again");
-    notepad.Front();
-    SendKeys({VK_MENU, 'S'});
-  }
   app.WaitForMenu();
   Press(VK_ESCAPE);
   WaitFor([&] { return PopupMenuWindow(app.Pid()) == nullptr && notepad.InFront(); }, 3000,
