@@ -383,8 +383,9 @@ MIRVANE_SCENARIO(bench_capture) {
   for (int round = 0; round < 5; ++round) {
     big[1] = static_cast<char>('a' + round);
     const std::string head = DisplayHead(big);
-    LARGE_INTEGER freq, t0, t1;
+    LARGE_INTEGER freq, before, t0, t1;
     QueryPerformanceFrequency(&freq);
+    QueryPerformanceCounter(&before);
     PutClipboardText(big);
     QueryPerformanceCounter(&t0);
     // Polled closely: the harness's 50 ms waits would blur the figure.
@@ -394,8 +395,11 @@ MIRVANE_SCENARIO(bench_capture) {
       if ((t1.QuadPart - t0.QuadPart) / freq.QuadPart > 30) Fail("the 10 MB text did not reach the list");
       Sleep(1);
     }
-    Log("capture of a 10 MB text, clipboard change to list: " +
-        std::to_string((t1.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart) + " ms");
+    // The program hears of the change while the copying program closes the
+    // clipboard, so the timer runs partly inside the first figure.
+    Log("capture of a 10 MB text: clipboard closed to list " +
+        std::to_string((t1.QuadPart - t0.QuadPart) * 1000.0 / freq.QuadPart) + " ms; copy started to list " +
+        std::to_string((t1.QuadPart - before.QuadPart) * 1000.0 / freq.QuadPart) + " ms");
   }
   app.Exit();
 }
