@@ -151,6 +151,8 @@ class TfrmMirva : public Window, private CaptureSink, private MessageSink {
   bool startMaximized_ = false;
   bool previewBlue_ = false;
   bool graPopupEnabled_ = false;  // the graphic list's popup menu and its shortcuts
+  DWORD clipSequence_ = 0;  // the clipboard change clipText_ was read at
+  std::string clipText_;
   int hspl_ = 150;
   HWND TargetWindow = nullptr;
   DWORD TargetThread = 0;

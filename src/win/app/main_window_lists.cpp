@@ -232,15 +232,21 @@ void TfrmMirva::ShowTextItems() {
   const std::string preview = JoinSelectedTexts(list, CurrentListSettings());
   SetText(memo_, preview);
   UpdateListCommands(list.Count() > 0);
-  // Blue marks the text a paste would insert now.
-  std::string clip;
-  try {
-    Win32Clipboard clipboard(hwnd());
-    if (clipboard.HasText()) clip = clipboard.ReadText();
-  } catch (const std::exception&) {
-    // A clipboard held by another program only loses the colour hint.
+  // Blue marks the text a paste would insert now. The clipboard is read again only after it
+  // changed: a large text would otherwise cost a full read on every click.
+  const DWORD sequence = GetClipboardSequenceNumber();
+  if (sequence == 0 || sequence != clipSequence_) {
+    clipText_.clear();
+    clipSequence_ = 0;
+    try {
+      Win32Clipboard clipboard(hwnd());
+      if (clipboard.HasText()) clipText_ = clipboard.ReadText();
+      clipSequence_ = sequence;
+    } catch (const std::exception&) {
+      // A clipboard held by another program only loses the colour hint.
+    }
   }
-  SetPreviewBlue(preview == clip);
+  SetPreviewBlue(preview == clipText_);
 }
 
 void TfrmMirva::ShowGraphicItem() {

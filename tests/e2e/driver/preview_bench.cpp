@@ -1,0 +1,197 @@
+// A timing run, not a test: how long the main window takes from a tab change or a list click to a
+// repainted preview, with a 10 MB text and a 4000×3000 bitmap. Run by hand: mirvane_e2e bench_preview.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/main_window_ids.h"
+#include "harness.h"
+
+namespace mirvane::e2e {
+
+namespace {
+
+using namespace win;
+
+double Now() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
+}
+
+// Paints whatever the window still has to paint, then waits until its thread is idle again.
+void Settle(HWND main) {
+  RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SendMessageW(main, WM_NULL, 0, 0);
+}
+
+void Report(const char* what, std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  char line[200];
+  std::snprintf(line, sizeof line, "%-52s median %8.1f ms  min %8.1f  max %8.1f  (n=%zu)", what,
+                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+  Log(line);
+}
+
+// Runs action, then polls done without sleeping, then settles; the time of the whole.
+double Time(HWND main, const std::function<void()>& action, const std::function<bool()>& done) {
+  const double start = Now();
+  action();
+  const double limit = start + 60000;
+  while (!done()) {
+    if (Now() > limit) Fail("the preview did not follow within a minute");
+  }
+  Settle(main);
+  return Now() - start;
+}
+
+void PutBigText(std::size_t bytes) {
+  std::wstring text;
+  text.reserve(bytes);
+  while (text.size() + 2 <= bytes) {
+    const std::size_t line = std::min<std::size_t>(78, bytes - text.size() - 2);
+    for (std::size_t i = 0; i < line; ++i)
+      text.push_back(static_cast<wchar_t>(L'a' + (text.size() + i) % 26));
+    text += L"\r\n";
+  }
+  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
+    if (attempt > 100) Fail("could not open the clipboard");
+    Sleep(20);
+  }
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(mem);
+  SetClipboardData(CF_UNICODETEXT, mem);
+  CloseClipboard();
+}
+
+void PutBigBitmap(int width, int height) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  HDC dc = CreateCompatibleDC(screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int band = 0; band < 16; ++band) {
+    const RECT r{0, band * height / 16, width, (band + 1) * height / 16};
+    HBRUSH brush = CreateSolidBrush(RGB(band * 16, 255 - band * 16, 128));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+  }
+  Ellipse(dc, 0, 0, width, height);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
+    if (attempt > 100) Fail("could not open the clipboard");
+    Sleep(20);
+  }
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, bitmap);
+  CloseClipboard();
+}
+
+}  // namespace
+
+MIRVANE_SCENARIO(bench_preview) {
+  constexpr int kRuns = 7;
+  constexpr std::size_t kTextBytes = 10 * 1024 * 1024;
+  DeleteSettingsKey();
+  WriteSetting("Option", "AutoPaste", "0");
+  if (!FileExists(FolderOf(programPath) + L"Mirvane.txt")) WriteStandardCustomFile(programPath);
+  Program program(programPath);
+  program.Start();
+  const HWND main = WaitForTopWindow(L"TfrmMirva", program.ProcessId(), 20000, "the main window");
+  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+  SetWindowPos(main, nullptr, 20, 20, 800, 600, SWP_NOZORDER);
+  SetForegroundWindow(main);
+  const HWND clip = GetDlgItem(main, kIdLstClip);
+  const HWND graphic = GetDlgItem(main, kIdLstGraphic);
+  const HWND memo = GetDlgItem(main, kIdMemo);
+  const HWND tab = GetDlgItem(main, kIdTab);
+  const HWND image = GetWindow(GetDlgItem(main, kIdGraPreview), GW_CHILD);
+  auto memoLength = [&] { return static_cast<std::size_t>(SendMessageW(memo, WM_GETTEXTLENGTH, 0, 0)); };
+  auto currentTab = [&] { return static_cast<int>(SendMessageW(tab, TCM_GETCURSEL, 0, 0)); };
+  // What a click on a row makes the list box tell its window.
+  auto clickRow = [&](HWND list, int id, int row, bool select) {
+    if (id == kIdLstGraphic) {
+      SendMessageW(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    } else {
+      SendMessageW(list, LB_SETSEL, select, row);
+      SendMessageW(list, LB_SETCARETINDEX, static_cast<WPARAM>(row), 0);
+    }
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+  };
+
+  Step("a 10 MB text");
+  const double captureStart = Now();
+  PutBigText(kTextBytes);
+  WaitFor([&] { return SendMessageW(clip, LB_GETCOUNT, 0, 0) == 1; }, 60000, "the 10 MB text captured");
+  Log("capture of the 10 MB text: " + std::to_string(static_cast<int>(Now() - captureStart)) +
+      " ms (polled)");
+  // The memo counts UTF-16 units; the text is ASCII, so one a byte.
+  std::vector<double> click, unclick, tabTo, tabFrom;
+  for (int i = 0; i < kRuns; ++i) {
+    click.push_back(Time(
+        main, [&] { clickRow(clip, kIdLstClip, 0, true); }, [&] { return memoLength() == kTextBytes; }));
+    unclick.push_back(Time(
+        main, [&] { clickRow(clip, kIdLstClip, 0, false); }, [&] { return memoLength() == 0; }));
+  }
+  clickRow(clip, kIdLstClip, 0, true);
+  Settle(main);
+  SetFocus(clip);
+  ClickListBoxRow(clip, 0);
+  Settle(main);
+  for (int i = 0; i < kRuns; ++i) {
+    tabFrom.push_back(Time(
+        main, [&] { SendKeys({VK_RIGHT}); }, [&] { return currentTab() == 1 && memoLength() == 0; }));
+    tabTo.push_back(Time(
+        main, [&] { SendKeys({VK_LEFT}); }, [&] { return currentTab() == 0 && memoLength() == kTextBytes; }));
+  }
+  Report("click: 10 MB text selected, preview repainted", click);
+  Report("click: deselected, preview emptied", unclick);
+  Report("Left key: tab to the 10 MB text's history", tabTo);
+  Report("Right key: tab away from it (empty saved texts)", tabFrom);
+
+  Step("a 4000×3000 bitmap, fitted");
+  PutBigBitmap(4000, 3000);
+  WaitFor([&] { return SendMessageW(graphic, LB_GETCOUNT, 0, 0) == 1; }, 60000, "the bitmap captured");
+  SendKeys({VK_LEFT});
+  WaitFor([&] { return currentTab() == 2; }, 5000, "the graphic tab");
+  Settle(main);
+  std::vector<double> pictureClick, pictureTab, pictureRepaint;
+  auto imageShown = [&] { return IsWindowVisible(image) != FALSE; };
+  for (int i = 0; i < kRuns; ++i) {
+    pictureClick.push_back(Time(
+        main, [&] { clickRow(graphic, kIdLstGraphic, 0, true); }, imageShown));
+    pictureRepaint.push_back(Time(
+        main, [&] { RedrawWindow(image, nullptr, nullptr, RDW_INVALIDATE); }, [] { return true; }));
+  }
+  for (int i = 0; i < kRuns; ++i) {
+    SendKeys({VK_RIGHT});
+    WaitFor([&] { return currentTab() == 0; }, 5000, "the text history tab");
+    Settle(main);
+    pictureTab.push_back(Time(
+        main, [&] { SendKeys({VK_LEFT}); }, [&] { return currentTab() == 2 && IsWindowVisible(image); }));
+  }
+  RECT r{};
+  GetWindowRect(image, &r);
+  Log("fitted image: " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
+  Report("click: 4000x3000 bitmap, fitted, repainted", pictureClick);
+  Report("repaint of the fitted 4000x3000 bitmap alone", pictureRepaint);
+  Report("Left key: tab to the graphic history, repainted", pictureTab);
+
+  PostMessageW(main, WM_SYSCOMMAND, 0x0100, 0);
+  program.WaitForExit(60000);
+}
+
+}  // namespace mirvane::e2e
