@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/dib_render.h"
+#include "ui/handles.h"
 
 namespace mirvane::win {
 
@@ -25,6 +26,7 @@ class PreviewPane::Image : public Window {
   }
   void SetPicture(const Picture* picture) {
     picture_ = picture;
+    stretched_.reset();
     InvalidateRect(hwnd(), nullptr, FALSE);
   }
 
@@ -34,11 +36,7 @@ class PreviewPane::Image : public Window {
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd(), &ps);
-        RECT r;
-        GetClientRect(hwnd(), &r);
-        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
-        if (picture_ && (!owner_.isPictureKept || owner_.isPictureKept(picture_)))
-          DrawPicture(dc, *picture_, r);
+        Paint(dc);
         EndPaint(hwnd(), &ps);
         return 0;
       }
@@ -53,8 +51,47 @@ class PreviewPane::Image : public Window {
   }
 
  private:
+  // A stretched picture is drawn once into a bitmap of the image's size and copied from there
+  // on every later paint: stretching a large bitmap with halftoning takes a noticeable time.
+  // The copy also keeps showing a picture whose entry a capture dropped, as the image's own.
+  void Paint(HDC dc) {
+    RECT r;
+    GetClientRect(hwnd(), &r);
+    if (picture_ && owner_.isPictureKept && !owner_.isPictureKept(picture_)) picture_ = nullptr;
+    const SIZE size{r.right, r.bottom};
+    if (picture_ && !stretched_ && (size.cx != picture_->Width() || size.cy != picture_->Height())) {
+      RenderStretched(dc, r);
+    }
+    if (stretched_ && stretchedSize_.cx == size.cx && stretchedSize_.cy == size.cy) {
+      HDC memory = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(memory, stretched_.get());
+      BitBlt(dc, 0, 0, size.cx, size.cy, memory, 0, 0, SRCCOPY);
+      SelectObject(memory, old);
+      DeleteDC(memory);
+      return;
+    }
+    stretched_.reset();
+    FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+    if (picture_) DrawPicture(dc, *picture_, r);
+  }
+
+  void RenderStretched(HDC dc, const RECT& r) {
+    UniqueBitmap bitmap(CreateCompatibleBitmap(dc, r.right, r.bottom));
+    if (!bitmap) return;  // drawn straight to the screen instead
+    HDC memory = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(memory, bitmap.get());
+    FillRect(memory, &r, GetSysColorBrush(COLOR_WINDOW));
+    DrawPicture(memory, *picture_, r);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+    stretched_ = std::move(bitmap);
+    stretchedSize_ = SIZE{r.right, r.bottom};
+  }
+
   PreviewPane& owner_;
   const Picture* picture_ = nullptr;
+  UniqueBitmap stretched_;
+  SIZE stretchedSize_{};
 };
 
 PreviewPane::PreviewPane() = default;
