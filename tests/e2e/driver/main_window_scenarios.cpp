@@ -36,10 +36,14 @@ struct Running {
     SetWindowPos(main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
     SetForegroundWindow(main);
   }
+  // An orderly exit, so that a failed step leaves no settings half written; a program that
+  // does not end in time is ended by Program.
   ~Running() {
-    if (program.Running()) {
-      PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
+    if (!program.Running()) return;
+    PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
+    try {
       program.WaitForExit(20000);
+    } catch (const StepFailure&) {
     }
   }
   HWND Control(int id) const { return GetDlgItem(main, id); }
