@@ -123,6 +123,27 @@ BOOL CALLBACK MatchWindow(HWND h, LPARAM lp) {
 }
 }  // namespace
 
+namespace {
+struct VisibleQuery {
+  DWORD pid;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectVisible(HWND h, LPARAM lp) {
+  auto* q = reinterpret_cast<VisibleQuery*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(h, &pid);
+  if (IsWindowVisible(h) && (!q->pid || pid == q->pid)) q->found.push_back(h);
+  return TRUE;
+}
+}  // namespace
+
+std::vector<HWND> VisibleTopWindows(DWORD processId) {
+  VisibleQuery q{processId, {}};
+  EnumWindows(&CollectVisible, reinterpret_cast<LPARAM>(&q));
+  return q.found;
+}
+
 HWND FindTopWindow(const wchar_t* className, DWORD processId, bool visibleOnly) {
   WindowQuery q{className, processId, visibleOnly, nullptr};
   EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&q));

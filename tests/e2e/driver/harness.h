@@ -46,6 +46,8 @@ class Program {
 
 // Windows.
 HWND FindTopWindow(const wchar_t* className, DWORD processId = 0, bool visibleOnly = true);
+// The visible top-level windows of a process (of every process for 0), front to back.
+std::vector<HWND> VisibleTopWindows(DWORD processId = 0);
 HWND WaitForTopWindow(const wchar_t* className, DWORD processId, int timeoutMs, std::string_view what);
 std::string WindowText(HWND hwnd);  // code page 932
 std::string ClassName(HWND hwnd);

@@ -58,28 +58,12 @@ std::string MissingFileMessage(const std::wstring& programPath) {
   return "指定された[" + win::Narrow(FolderOf(programPath)) + "Mirvane.txt]のカスタムファイルがありません";
 }
 
-struct TopWindowQuery {
-  DWORD pid;
-  const wchar_t* cls;
-  std::function<bool(HWND)> match;
-  HWND found = nullptr;
-};
-
 // A visible top-level window of the process, of the class, that passes the test.
 HWND FindWindowWhere(DWORD pid, const wchar_t* cls, const std::function<bool(HWND)>& match) {
-  TopWindowQuery q{pid, cls, match};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* q = reinterpret_cast<TopWindowQuery*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner != q->pid || !IsWindowVisible(h) || win::Wide(ClassName(h)) != q->cls || !q->match(h))
-          return TRUE;
-        q->found = h;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&q));
-  return q.found;
+  for (HWND h : VisibleTopWindows(pid)) {
+    if (win::Wide(ClassName(h)) == cls && match(h)) return h;
+  }
+  return nullptr;
 }
 
 HWND FindMessageBoxSaying(DWORD pid, std::string_view text) {
@@ -92,19 +76,9 @@ HWND FindCaptioned(DWORD pid, const wchar_t* cls, std::string_view caption) {
 
 // The visible top-level windows of a process, for failure messages.
 std::string VisibleWindows(DWORD pid) {
-  std::pair<DWORD, std::string> seen{pid, {}};
-  EnumWindows(
-      [](HWND h, LPARAM lp) -> BOOL {
-        auto* seen = reinterpret_cast<std::pair<DWORD, std::string>*>(lp);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(h, &owner);
-        if (owner == seen->first && IsWindowVisible(h)) {
-          seen->second += ClassName(h) + " \"" + WindowText(h) + "\"; ";
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&seen));
-  return seen.second;
+  std::string seen;
+  for (HWND h : VisibleTopWindows(pid)) seen += ClassName(h) + " \"" + WindowText(h) + "\"; ";
+  return seen;
 }
 
 HWND PopupMenuWindow(DWORD pid) { return FindTopWindow(L"#32768", pid); }
