@@ -62,15 +62,18 @@ bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
 
 // Wine activates a window of another thread by a message to that thread: until it
 // has run, the target has no focus and the keystroke lands on its frame and is lost.
+// When the control that had the focus is known, the wait is for that control:
+// the frame holds the focus for a moment before it hands it on.
 // The wait is bounded, so a target that never takes the input still gets the keys.
-void WaitUntilTargetTakesInput(HWND target) {
+void WaitUntilTargetTakesInput(HWND target, HWND focus) {
   const DWORD thread = target ? GetWindowThreadProcessId(target, nullptr) : 0;
   if (!thread || thread == GetCurrentThreadId()) return;
   for (int waited = 0; waited < 500; waited += 10) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(thread, &info)) return;
-    if (info.hwndFocus && (info.hwndActive == target || IsChild(target, info.hwndFocus))) return;
+    const bool active = info.hwndFocus && (info.hwndActive == target || IsChild(target, info.hwndFocus));
+    if (active && (!focus || !IsWindow(focus) || info.hwndFocus == focus)) return;
     Sleep(10);
   }
 }
@@ -268,7 +271,7 @@ void TfrmMirva::PasteMenuItemClick(int tag, int index) {
     AttachThreadInput(self, TargetThread, FALSE);
   }
   if (settings_.AutoPaste) {
-    WaitUntilTargetTakesInput(TargetWindow);
+    WaitUntilTargetTakesInput(TargetWindow, TargetFocus);
     SendPasteKeys();
   }
 }
