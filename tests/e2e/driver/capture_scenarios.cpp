@@ -8,36 +8,14 @@ namespace mirvane::e2e {
 
 namespace {
 
-std::string ListText(HWND list, int index) {
-  const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-  if (n == LB_ERR) return {};
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(n));
-  return win::Narrow(text);
-}
-
-std::vector<std::string> ListLines(HWND list) {
-  std::vector<std::string> lines;
-  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (int i = 0; i < n; ++i) lines.push_back(ListText(list, i));
-  return lines;
-}
-
 // What a list box shows of a text: its first 255 bytes.
 std::string DisplayHead(const std::string& text) { return text.substr(0, 255); }
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out = "[";
-  for (const auto& l : lines) out += "\"" + l + "\" ";
-  return out + "]";
-}
 
 // Copies a text and waits until the history list shows it at the top.
 void CopyAndWait(HWND list, std::string_view text) {
   PutClipboardText(text);
-  WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0 && ListText(list, 0) == text; }, 5000,
-          "\"" + std::string(text) + "\" at the top of the text history, saw " + Joined(ListLines(list)));
+  WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) > 0 && ListBoxRow(list, 0) == text; }, 5000,
+          "\"" + std::string(text) + "\" at the top of the text history, saw " + Joined(ListBoxRows(list)));
 }
 
 // A window of our own that another program's copy seems to come from.
@@ -49,8 +27,9 @@ class SourceWindow {
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.lpszClassName = L"MirvaneE2ESource";
     RegisterClassW(&wc);
-    hwnd_ = CreateWindowExW(0, L"MirvaneE2ESource", win::Wide(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300,
-                            300, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    hwnd_ =
+        CreateWindowExW(0, L"MirvaneE2ESource", win::Wide(title).c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                        300, 300, 300, 200, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     SetForegroundWindow(hwnd_);
   }
   ~SourceWindow() { DestroyWindow(hwnd_); }
@@ -104,13 +83,7 @@ void PutClipboardBitmap(const TestBitmap& bmp) {
   DeleteDC(dst);
   DeleteObject(dib);
   ReleaseDC(nullptr, screen);
-  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
-    if (attempt > 100) Fail("could not open the clipboard");
-    Sleep(20);
-  }
-  EmptyClipboard();
-  SetClipboardData(CF_BITMAP, ddb);
-  CloseClipboard();
+  PutClipboardBitmapHandle(ddb);
 }
 
 // Reads a BMP file's pixels as top-row-first r g b (24 and 32 bits per pixel).
@@ -135,7 +108,8 @@ std::vector<unsigned char> BmpPixels(const std::string& file, int& width, int& h
   for (int y = 0; y < height; ++y) {
     const int row = rawHeight < 0 ? y : height - 1 - y;
     for (int x = 0; x < width; ++x) {
-      const std::size_t at = offset + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x) * bytes;
+      const std::size_t at =
+          offset + static_cast<std::size_t>(row) * stride + static_cast<std::size_t>(x) * bytes;
       rgb.push_back(static_cast<unsigned char>(file[at + 2]));
       rgb.push_back(static_cast<unsigned char>(file[at + 1]));
       rgb.push_back(static_cast<unsigned char>(file[at]));
@@ -176,22 +150,53 @@ struct StoredDefault {
   const char* value;  // nullptr: depends on the machine
 };
 constexpr StoredDefault kDefaults[] = {
-    {"Window", "WinTop", "0"},       {"Window", "Inyo", "0"},           {"Window", "Preview", "0"},
-    {"HotKey", "Active", "ALT+A"},   {"HotKey", "PopupR", "ALT+C"},     {"HotKey", "PopupS", ""},
-    {"Option", "ClipViewStop", "0"}, {"Option", "AppIcon", "0"},        {"Option", "AutoPaste", "1"},
-    {"Option", "PasteMode", "0"},    {"Option", "SaveText", "1"},       {"Option", "SaveGraphic", "0"},
-    {"Option", "AutoDir", ""},       {"Option", "EditExText", nullptr}, {"Option", "EditExGraphic", nullptr},
-    {"Option", "MaxTCnt", "50"},     {"Option", "MultiEnter", "1"},     {"Option", "MultiLine", ""},
-    {"Option", "Infu", ">"},         {"Option", "InfuE", ""},           {"Option", "SetCur", "0"},
-    {"Option", "MaxGCnt", "30"},     {"Option", "GraClip", "1"},        {"Option", "JPG", "90"},
-    {"Option", "MaxMCnt", "30"},     {"Option", "MaxmnuLen", "40"},     {"Option", "PopupDspMode", "0"},
-    {"Option", "RireAdd", "1"},      {"Option", "GetCusNo", "0"},       {"Option", "GetCusFile", nullptr},
-    {"Option", "GetUserFile1", ""},  {"Option", "GetUserFile2", ""},    {"Option", "GetUserFile3", ""},
-    {"Option", "AutoFile", "AtCp"},  {"Option", "AutoBmpex", "1"},      {"Option", "OverFg", "1"},
-    {"Option", "WordSkip", "0"},     {"Option", "DropFold", "[DIR]"},   {"Option", "DropFile", "[FILE]"},
-    {"Option", "ActClick", "1"},     {"Option", "ActDblClick", "0"},    {"Font", "Name", "ＭＳ Ｐゴシック"},
-    {"Font", "Size", "9"},           {"Font", "Bold", "0"},             {"Font", "Latalic", "0"},
-    {"Postin", "HSpl", "150"},       {"Postin", "WinState", "0"},
+    {"Window", "WinTop", "0"},
+    {"Window", "Inyo", "0"},
+    {"Window", "Preview", "0"},
+    {"HotKey", "Active", "ALT+A"},
+    {"HotKey", "PopupR", "ALT+C"},
+    {"HotKey", "PopupS", ""},
+    {"Option", "ClipViewStop", "0"},
+    {"Option", "AppIcon", "0"},
+    {"Option", "AutoPaste", "1"},
+    {"Option", "PasteMode", "0"},
+    {"Option", "SaveText", "1"},
+    {"Option", "SaveGraphic", "0"},
+    {"Option", "AutoDir", ""},
+    {"Option", "EditExText", nullptr},
+    {"Option", "EditExGraphic", nullptr},
+    {"Option", "MaxTCnt", "50"},
+    {"Option", "MultiEnter", "1"},
+    {"Option", "MultiLine", ""},
+    {"Option", "Infu", ">"},
+    {"Option", "InfuE", ""},
+    {"Option", "SetCur", "0"},
+    {"Option", "MaxGCnt", "30"},
+    {"Option", "GraClip", "1"},
+    {"Option", "JPG", "90"},
+    {"Option", "MaxMCnt", "30"},
+    {"Option", "MaxmnuLen", "40"},
+    {"Option", "PopupDspMode", "0"},
+    {"Option", "RireAdd", "1"},
+    {"Option", "GetCusNo", "0"},
+    {"Option", "GetCusFile", nullptr},
+    {"Option", "GetUserFile1", ""},
+    {"Option", "GetUserFile2", ""},
+    {"Option", "GetUserFile3", ""},
+    {"Option", "AutoFile", "AtCp"},
+    {"Option", "AutoBmpex", "1"},
+    {"Option", "OverFg", "1"},
+    {"Option", "WordSkip", "0"},
+    {"Option", "DropFold", "[DIR]"},
+    {"Option", "DropFile", "[FILE]"},
+    {"Option", "ActClick", "1"},
+    {"Option", "ActDblClick", "0"},
+    {"Font", "Name", "ＭＳ Ｐゴシック"},
+    {"Font", "Size", "9"},
+    {"Font", "Bold", "0"},
+    {"Font", "Latalic", "0"},
+    {"Postin", "HSpl", "150"},
+    {"Postin", "WinState", "0"},
 };
 
 }  // namespace
@@ -206,13 +211,13 @@ MIRVANE_SCENARIO(text_history_survives_restart) {
     Running app(programPath);
     Sleep(500);
     Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
-          "the text history holds " + Joined(ListLines(app.List(kLstClip))));
+          "the text history holds " + Joined(ListBoxRows(app.List(kLstClip))));
 
     Step("copy A, B, A: the repeated A moves to the top");
     CopyAndWait(app.List(kLstClip), "A");
     CopyAndWait(app.List(kLstClip), "B");
     CopyAndWait(app.List(kLstClip), "A");
-    const auto lines = ListLines(app.List(kLstClip));
+    const auto lines = ListBoxRows(app.List(kLstClip));
     Check(lines == std::vector<std::string>{"A", "B"}, "the text history is " + Joined(lines));
 
     Step("the exit command writes the settings and the histories and ends the program");
@@ -231,12 +236,13 @@ MIRVANE_SCENARIO(text_history_survives_restart) {
   }
   std::string cusFile;
   ReadSetting("Option", "GetCusFile", cusFile);
-  Check(cusFile == win::Narrow(folder) + "Mirvane.txt", "GetCusFile is " + cusFile + ", expected " + win::Narrow(folder) + "Mirvane.txt");
+  Check(cusFile == win::Narrow(folder) + "Mirvane.txt",
+        "GetCusFile is " + cusFile + ", expected " + win::Narrow(folder) + "Mirvane.txt");
 
   Step("start again, copy C, exit: the files are C, A, B");
   {
     Running app(programPath);
-    const auto lines = ListLines(app.List(kLstClip));
+    const auto lines = ListBoxRows(app.List(kLstClip));
     Check(lines == std::vector<std::string>{"A", "B"}, "the text history came back as " + Joined(lines));
     CopyAndWait(app.List(kLstClip), "C");
     app.Exit();
@@ -259,8 +265,8 @@ MIRVANE_SCENARIO(bitmap_history_is_saved) {
     PutClipboardBitmap(bitmap);
     WaitFor([&] { return SendMessageW(app.List(kLstGraphic), LB_GETCOUNT, 0, 0) == 1; }, 5000,
             "one entry in the graphic history");
-    Check(ListText(app.List(kLstGraphic), 0) == "コピー元の窓",
-          "the graphic entry is titled " + ListText(app.List(kLstGraphic), 0));
+    Check(ListBoxRow(app.List(kLstGraphic), 0) == "コピー元の窓",
+          "the graphic entry is titled " + ListBoxRow(app.List(kLstGraphic), 0));
     app.Exit();
   }
   Step("the index and the picture file");
@@ -339,7 +345,7 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     WaitFor([&] { return watcher.Changes() > before; }, 5000, "the next viewer to see the change");
     Sleep(300);
     Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
-          "captured while paused: " + Joined(ListLines(app.List(kLstClip))));
+          "captured while paused: " + Joined(ListBoxRows(app.List(kLstClip))));
     app.Exit();
   }
   WriteSetting("Option", "ClipViewStop", "0");
@@ -347,10 +353,7 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     Running app(programPath);
     Step("a text marked private is not captured");
     const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
-    for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
-      if (attempt > 100) Fail("could not open the clipboard");
-      Sleep(20);
-    }
+    OpenClipboardOrFail();
     // The marker travels with the content, as a password manager puts it.
     EmptyClipboard();
     const wchar_t secret[] = L"secret";
@@ -362,7 +365,7 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     CloseClipboard();
     Sleep(300);
     CopyAndWait(app.List(kLstClip), "public");
-    const auto lines = ListLines(app.List(kLstClip));
+    const auto lines = ListBoxRows(app.List(kLstClip));
     Check(lines == std::vector<std::string>{"public"}, "the text history is " + Joined(lines));
     app.Exit();
   }
@@ -391,7 +394,7 @@ MIRVANE_SCENARIO(bench_capture) {
     // Polled closely: the harness's 50 ms waits would blur the figure.
     for (;;) {
       QueryPerformanceCounter(&t1);
-      if (ListText(app.List(kLstClip), 0).substr(0, 8) == head.substr(0, 8)) break;
+      if (ListBoxRow(app.List(kLstClip), 0).substr(0, 8) == head.substr(0, 8)) break;
       if ((t1.QuadPart - t0.QuadPart) / freq.QuadPart > 30) Fail("the 10 MB text did not reach the list");
       Sleep(1);
     }

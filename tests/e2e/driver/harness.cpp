@@ -185,13 +185,30 @@ void PressMessageBoxButton(HWND box, int id) {
   PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, id)));
 }
 
-void PutClipboardText(std::string_view cp932) {
-  const std::wstring w = Wide(cp932);
-  for (int attempt = 0;; ++attempt) {
-    if (OpenClipboard(nullptr)) break;
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out = "[";
+  for (const auto& l : lines) out += "\"" + l + "\" ";
+  return out + "]";
+}
+
+void OpenClipboardOrFail() {
+  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
     if (attempt > 100) Fail("could not open the clipboard");
     ::Sleep(20);
   }
+}
+
+void PutClipboardBitmapHandle(HBITMAP bitmap) {
+  OpenClipboardOrFail();
+  EmptyClipboard();
+  SetClipboardData(CF_BITMAP, bitmap);
+  CloseClipboard();
+}
+
+void PutClipboardText(std::string_view cp932) { PutClipboardWideText(Wide(cp932)); }
+
+void PutClipboardWideText(const std::wstring& w) {
+  OpenClipboardOrFail();
   EmptyClipboard();
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
   {
@@ -203,11 +220,7 @@ void PutClipboardText(std::string_view cp932) {
 }
 
 std::string ClipboardText() {
-  for (int attempt = 0;; ++attempt) {
-    if (OpenClipboard(nullptr)) break;
-    if (attempt > 100) Fail("could not open the clipboard");
-    ::Sleep(20);
-  }
+  OpenClipboardOrFail();
   std::string out;
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
     win::GlobalLock lock(h);

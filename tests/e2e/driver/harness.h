@@ -57,7 +57,11 @@ std::string MessageBoxMessage(HWND box);
 void PressMessageBoxButton(HWND box, int id);
 
 // Clipboard, written as another program would.
+void OpenClipboardOrFail();
 void PutClipboardText(std::string_view cp932);
+void PutClipboardWideText(const std::wstring& text);
+// Hands a bitmap over to the clipboard as CF_BITMAP.
+void PutClipboardBitmapHandle(HBITMAP bitmap);
 std::string ClipboardText();
 
 // Keyboard input through SendInput.
@@ -71,6 +75,8 @@ void ClickListBoxRow(HWND list, int index, bool withCtrl = false);
 // A list box's rows (code page 932), and one of them.
 std::string ListBoxRow(HWND list, int index);
 std::vector<std::string> ListBoxRows(HWND list);
+// Lines for a failure message: ["a" "b" ].
+std::string Joined(const std::vector<std::string>& lines);
 // The text of a status bar panel.
 std::string StatusPanelText(HWND statusBar, int panel);
 

@@ -87,13 +87,7 @@ void PutClipboardBitmap(int width, int height) {
   SelectObject(dc, old);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
-  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
-    if (attempt > 100) Fail("could not open the clipboard");
-    Sleep(20);
-  }
-  EmptyClipboard();
-  SetClipboardData(CF_BITMAP, bitmap);
-  CloseClipboard();
+  PutClipboardBitmapHandle(bitmap);
 }
 
 SIZE WindowSize(HWND h) {

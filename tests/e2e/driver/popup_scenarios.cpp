@@ -24,28 +24,6 @@ constexpr UINT kMnuOptHotKey = 325;    // "ホットキーの設定...." under t
 constexpr int kPopupSKey = 307, kButOK = 309, kButCan = 310;
 constexpr int kEdtItem = 201, kButNext = 204;
 
-std::string ListText(HWND list, int index) {
-  const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, index, 0);
-  if (n == LB_ERR) return {};
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  SendMessageW(list, LB_GETTEXT, index, reinterpret_cast<LPARAM>(text.data()));
-  text.resize(static_cast<std::size_t>(n));
-  return win::Narrow(text);
-}
-
-std::vector<std::string> ListLines(HWND list) {
-  std::vector<std::string> lines;
-  const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
-  for (int i = 0; i < n; ++i) lines.push_back(ListText(list, i));
-  return lines;
-}
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string out = "[";
-  for (const auto& l : lines) out += "\"" + l + "\" ";
-  return out + "]";
-}
-
 // Line breaks made visible, for failure messages.
 std::string Shown(std::string text) {
   for (std::size_t at = 0; (at = text.find_first_of("\r\n", at)) != std::string::npos;) {
@@ -121,7 +99,7 @@ struct App {
     PutClipboardText(text);
     WaitFor(
         [&] {
-          return SendMessageW(List(kLstClip), LB_GETCOUNT, 0, 0) > 0 && ListText(List(kLstClip), 0) == text;
+          return SendMessageW(List(kLstClip), LB_GETCOUNT, 0, 0) > 0 && ListBoxRow(List(kLstClip), 0) == text;
         },
         5000, "\"" + std::string(text) + "\" at the top of the text history");
   }
@@ -325,7 +303,7 @@ MIRVANE_SCENARIO(history_menu_pastes_into_notepad) {
   Check(PopupMenuWindow(app.Pid()) == nullptr, "the menu is still open");
   Check(ClipboardText() == "alpha", "the clipboard holds " + Shown(ClipboardText()));
   Step("the paste is not captured: alpha keeps its place");
-  const auto lines = ListLines(app.List(kLstClip));
+  const auto lines = ListBoxRows(app.List(kLstClip));
   Check(lines == std::vector<std::string>{"beta", "alpha"}, "the text history is " + Joined(lines));
 
   Step("Esc closes the menu and changes nothing");
@@ -353,7 +331,7 @@ MIRVANE_SCENARIO(shift_quotes_the_pasted_text) {
   notepad.WaitForText(">alpha\r\n");
   KeyEvent(VK_SHIFT, true);
   Check(ClipboardText() == ">alpha\r\n", "the clipboard holds " + Shown(ClipboardText()));
-  const auto lines = ListLines(app.List(kLstClip));
+  const auto lines = ListBoxRows(app.List(kLstClip));
   Check(lines == std::vector<std::string>{"beta", "alpha"}, "the text history is " + Joined(lines));
   app.Exit();
 }
@@ -405,7 +383,7 @@ MIRVANE_SCENARIO(custom_menu_pastes_todays_date) {
   Check(text == before || text == Today(), "Notepad holds " + Shown(text) + ", today is " + Today());
   Check(notepad.InFront(), "Notepad is not in front after the paste");
   Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
-        "the paste was captured: " + Joined(ListLines(app.List(kLstClip))));
+        "the paste was captured: " + Joined(ListBoxRows(app.List(kLstClip))));
   app.Exit();
 }
 

@@ -64,16 +64,7 @@ void PutBigText(std::size_t bytes) {
       text.push_back(static_cast<wchar_t>(L'a' + (text.size() + i) % 26));
     text += L"\r\n";
   }
-  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
-    if (attempt > 100) Fail("could not open the clipboard");
-    Sleep(20);
-  }
-  EmptyClipboard();
-  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(mem);
-  SetClipboardData(CF_UNICODETEXT, mem);
-  CloseClipboard();
+  PutClipboardWideText(text);
 }
 
 void PutBigBitmap(int width, int height) {
@@ -91,13 +82,7 @@ void PutBigBitmap(int width, int height) {
   SelectObject(dc, old);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
-  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
-    if (attempt > 100) Fail("could not open the clipboard");
-    Sleep(20);
-  }
-  EmptyClipboard();
-  SetClipboardData(CF_BITMAP, bitmap);
-  CloseClipboard();
+  PutClipboardBitmapHandle(bitmap);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ MIRVANE_SCENARIO(single_instance_and_end_session) {
   Program first(programPath);
   first.Start();
   HWND main = WaitForTopWindow(kMainClass, first.ProcessId(), 20000, "the main window");
-  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 5000, "the caption ミルベイン, saw " + WindowText(main));
+  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 5000,
+          "the caption ミルベイン, saw " + WindowText(main));
 
   Step("a second start says it already runs and ends with exit code 0");
   Program second(programPath);
@@ -37,7 +38,8 @@ MIRVANE_SCENARIO(single_instance_and_end_session) {
   HWND box = WaitForTopWindow(L"#32770", second.ProcessId(), 20000, "the message box of the second start");
   const std::string message = MessageBoxMessage(box);
   Check(message == "「ミルベイン」は既に起動しています。", "message box text was: " + message);
-  Check(FindTopWindow(kMainClass, second.ProcessId(), false) == nullptr, "the second start created a main window");
+  Check(FindTopWindow(kMainClass, second.ProcessId(), false) == nullptr,
+        "the second start created a main window");
   PressMessageBoxButton(box, IDOK);
   const DWORD secondCode = second.WaitForExit(10000);
   Check(secondCode == 0, "the second start ended with exit code " + std::to_string(secondCode));
