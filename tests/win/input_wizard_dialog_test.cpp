@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/application.h"
-#include "modal_script.h"
+#include "dialog_test_support.h"
 #include "ui/window.h"
 
 namespace mirvane::win {
@@ -119,34 +119,6 @@ TEST_F(InputWizardDialogTest, EveryWayOfCancellingGivesTheEmptyTextAndTheNextRun
 TEST_F(InputWizardDialogTest, TextWithoutInputHeaderComesBackWithoutShowingTheDialog) {
   EXPECT_EQ(Run("  <@=名前>", {}), "  <@=名前>");
   EXPECT_FALSE(dialog_.Running());
-}
-
-// Every control's text fits inside it, and every control inside the window.
-void ExpectTextsFit(HWND dialog) {
-  RECT client{};
-  GetClientRect(dialog, &client);
-  HDC dc = GetDC(dialog);
-  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    SCOPED_TRACE(GetDlgCtrlID(child));
-    RECT rect{};
-    GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
-    EXPECT_GE(rect.left, client.left);
-    EXPECT_GE(rect.top, client.top);
-    EXPECT_LE(rect.right, client.right);
-    EXPECT_LE(rect.bottom, client.bottom);
-    wchar_t text[256]{};
-    GetWindowTextW(child, text, 256);
-    std::wstring shown = text;
-    std::erase(shown, L'&');
-    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
-    RECT need{0, 0, rect.right - rect.left, 0};
-    DrawTextW(dc, shown.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    EXPECT_LE(need.right, rect.right - rect.left);
-    EXPECT_LE(need.bottom, rect.bottom - rect.top);
-  }
-  ReleaseDC(dialog, dc);
 }
 
 TEST_F(InputWizardDialogTest, LayoutFitsItsTextsAt96And144Dpi) {

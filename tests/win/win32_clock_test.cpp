@@ -1,8 +1,8 @@
 // The user locale's date words under a Japanese Wine prefix.
 #include "platform/win32_clock.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 namespace mirvane::win {
 namespace {

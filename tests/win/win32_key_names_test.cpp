@@ -1,8 +1,8 @@
 // Key names from the keyboard layout.
 #include "platform/win32_key_names.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "core/shortcut.h"
 

@@ -73,9 +73,12 @@ void WaitUntilTargetTakesInput(HWND target, HWND focus) {
     info.cbSize = sizeof info;
     if (!GetGUIThreadInfo(thread, &info)) return;
     const bool active = info.hwndFocus && (info.hwndActive == target || IsChild(target, info.hwndFocus));
-    if (active && (!focus || !IsWindow(focus) || info.hwndFocus == focus)) return;
+    if (active && (!focus || !IsWindow(focus) || info.hwndFocus == focus)) break;
     Sleep(10);
   }
+  // One round trip through the target's message loop: the activation it was
+  // sent is handled before the keys arrive.
+  SendMessageTimeoutW(target, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_BLOCK, 200, nullptr);
 }
 
 }  // namespace

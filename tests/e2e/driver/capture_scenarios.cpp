@@ -118,28 +118,11 @@ std::vector<unsigned char> BmpPixels(const std::string& file, int& width, int& h
   return rgb;
 }
 
-constexpr wchar_t kMainClass[] = L"TfrmMirva";
 // The list boxes, by the control identifiers the main window gives them.
 constexpr int kLstClip = 104;
 constexpr int kLstGraphic = 106;
-constexpr UINT kExitCommand = 0x0100;  // "常駐しないで終了" in the window menu
 
-struct Running {
-  Program program;
-  HWND main = nullptr;
-  explicit Running(const std::wstring& path) : program(path) {
-    if (!FileExists(FolderOf(path) + L"Mirvane.txt")) WriteStandardCustomFile(path);
-    program.Start();
-    main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
-    WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
-  }
-  HWND List(int id) const { return GetDlgItem(main, id); }
-  void Exit() {
-    PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
-    const DWORD code = program.WaitForExit(20000);
-    Check(code == 0, "the program ended with exit code " + std::to_string(code));
-  }
-};
+using Running = RunningProgram;
 
 std::wstring History(const std::wstring& folder, const wchar_t* name) { return folder + L"History\\" + name; }
 

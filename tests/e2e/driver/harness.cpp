@@ -90,6 +90,33 @@ void Program::Start() {
   WaitForInputIdle(pi_.hProcess, 10000);
 }
 
+RunningProgram::RunningProgram(const std::wstring& path, bool customFileMissing) : program(path) {
+  if (!customFileMissing && !FileExists(FolderOf(path) + L"Mirvane.txt")) WriteStandardCustomFile(path);
+  program.Start();
+  // The message comes while the main window is being created, before it shows.
+  if (customFileMissing) {
+    const std::string message = MissingFileMessage(path);
+    HWND box = nullptr;
+    WaitFor(
+        [&] {
+          box = FindTopWindow(L"#32770", program.ProcessId());
+          return box && MessageBoxMessage(box) == message;
+        },
+        10000, "the start-up message " + message);
+    PressMessageBoxButton(box, IDOK);
+    WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the start-up message to close");
+  }
+  main = WaitForTopWindow(L"TfrmMirva", program.ProcessId(), 20000, "the main window");
+  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+}
+
+void RunningProgram::Exit() {
+  // "常駐しないで終了" in the window menu.
+  PostMessageW(main, WM_SYSCOMMAND, 0x0100, 0);
+  const DWORD code = program.WaitForExit(20000);
+  Check(code == 0, "the program ended with exit code " + std::to_string(code));
+}
+
 bool Program::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
 
 DWORD Program::WaitForExit(int timeoutMs) {
@@ -411,6 +438,10 @@ std::vector<std::wstring> ListFolder(const std::wstring& folder) {
   } while (FindNextFileW(h, &fd));
   FindClose(h);
   return names;
+}
+
+std::string MissingFileMessage(const std::wstring& programPath) {
+  return "指定された[" + Narrow(FolderOf(programPath)) + "Mirvane.txt]のカスタムファイルがありません";
 }
 
 int RegisterScenario(const char* name, Scenario run) {

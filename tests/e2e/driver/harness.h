@@ -44,6 +44,22 @@ class Program {
   PROCESS_INFORMATION pi_{};
 };
 
+// The program started from its folder, its main window up and the start complete. Unless
+// told the custom text file is to be missing, one is put beside it first; when it is
+// missing, the start-up message about it is answered.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const std::wstring& path, bool customFileMissing = false);
+  HWND Control(int id) const { return GetDlgItem(main, id); }
+  HWND List(int id) const { return Control(id); }
+  DWORD Pid() const { return program.ProcessId(); }
+  // The exit command from the window menu; the program must end with exit code 0.
+  void Exit();
+
+  Program program;
+  HWND main = nullptr;
+};
+
 // Windows.
 HWND FindTopWindow(const wchar_t* className, DWORD processId = 0, bool visibleOnly = true);
 // The visible top-level windows of a process (of every process for 0), front to back.
@@ -84,6 +100,9 @@ std::string StatusPanelText(HWND statusBar, int panel);
 void DeleteSettingsKey();
 bool ReadSetting(std::string_view section, std::string_view name, std::string& value);
 void WriteSetting(std::string_view section, std::string_view name, std::string_view value);
+
+// The message a start or a menu shows when the custom text file at path is missing.
+std::string MissingFileMessage(const std::wstring& programPath);
 
 // Files, by Windows path.
 bool FileExists(const std::wstring& path);

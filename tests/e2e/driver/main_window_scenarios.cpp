@@ -24,14 +24,8 @@ std::string Rows(const std::vector<std::string>& rows) {
   return out + "]";
 }
 
-struct Running {
-  Program program;
-  HWND main = nullptr;
-  explicit Running(const std::wstring& path) : program(path) {
-    if (!FileExists(FolderOf(path) + L"Mirvane.txt")) WriteStandardCustomFile(path);
-    program.Start();
-    main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
-    WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+struct Running : RunningProgram {
+  explicit Running(const std::wstring& path) : RunningProgram(path) {
     // Room for the rows and the preview; the stored 250×300 is too small to click in comfortably.
     SetWindowPos(main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
     SetForegroundWindow(main);
@@ -46,8 +40,6 @@ struct Running {
     } catch (const StepFailure&) {
     }
   }
-  HWND Control(int id) const { return GetDlgItem(main, id); }
-  HWND List(int id) const { return Control(id); }
   HWND ToolBar() const { return GetDlgItem(Control(kIdRebar), kIdToolBar); }
   HWND Image() const { return GetWindow(Control(kIdGraPreview), GW_CHILD); }
   int Tab() const { return static_cast<int>(SendMessageW(Control(kIdTab), TCM_GETCURSEL, 0, 0)); }

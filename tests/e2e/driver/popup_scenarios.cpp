@@ -16,10 +16,8 @@ namespace mirvane::e2e {
 
 namespace {
 
-constexpr wchar_t kMainClass[] = L"TfrmMirva";
 constexpr int kLstClip = 104;
-constexpr UINT kExitCommand = 0x0100;  // "常駐しないで終了" in the window menu
-constexpr UINT kMnuOptHotKey = 325;    // "ホットキーの設定...." under the 設定 tool button
+constexpr UINT kMnuOptHotKey = 325;  // "ホットキーの設定...." under the 設定 tool button
 // Controls of the hot key dialog and of the input wizard.
 constexpr int kPopupSKey = 307, kButOK = 309, kButCan = 310;
 constexpr int kEdtItem = 201, kButNext = 204;
@@ -30,10 +28,6 @@ std::string Shown(std::string text) {
     text.replace(at, 1, text[at] == '\r' ? "\\r" : "\\n");
   }
   return "\"" + text + "\"";
-}
-
-std::string MissingFileMessage(const std::wstring& programPath) {
-  return "指定された[" + win::Narrow(FolderOf(programPath)) + "Mirvane.txt]のカスタムファイルがありません";
 }
 
 // A visible top-level window of the process, of the class, that passes the test.
@@ -75,26 +69,9 @@ void Press(WORD vk) {
   Sleep(150);
 }
 
-// The program under test, its start-up message about a missing custom file answered.
-struct App {
-  Program program;
-  HWND main = nullptr;
-  App(const std::wstring& path, bool customFileMissing = false) : program(path) {
-    program.Start();
-    // The message comes while the main window is being created, before it shows.
-    if (customFileMissing) {
-      const std::string message = MissingFileMessage(path);
-      HWND box = nullptr;
-      WaitFor([&] { return (box = FindMessageBoxSaying(program.ProcessId(), message)) != nullptr; }, 10000,
-              "the start-up message " + message);
-      PressMessageBoxButton(box, IDOK);
-      WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the start-up message to close");
-    }
-    main = WaitForTopWindow(kMainClass, program.ProcessId(), 20000, "the main window");
-    WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
-  }
-  DWORD Pid() const { return program.ProcessId(); }
-  HWND List(int id) const { return GetDlgItem(main, id); }
+// The program under test, with what the paste scenarios ask of it.
+struct App : RunningProgram {
+  using RunningProgram::RunningProgram;
   void CopyAndWait(std::string_view text) {
     PutClipboardText(text);
     WaitFor(
@@ -111,11 +88,6 @@ struct App {
       Sleep(50);
     }
     return menu;
-  }
-  void Exit() {
-    PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
-    const DWORD code = program.WaitForExit(20000);
-    Check(code == 0, "the program ended with exit code " + std::to_string(code));
   }
 };
 

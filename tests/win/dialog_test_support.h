@@ -1,11 +1,13 @@
-// Drives a modal dialog from inside its own loop, one scripted step per timer tick.
+// Helpers of the dialog tests: a script run inside a modal loop, and the layout check.
 #pragma once
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,5 +50,33 @@ class ModalScript {
   int idle_ = 0;
   UINT_PTR timer_ = 0;
 };
+
+// Every control's text fits inside it, and every control inside the window.
+inline void ExpectTextsFit(HWND dialog) {
+  RECT client{};
+  GetClientRect(dialog, &client);
+  HDC dc = GetDC(dialog);
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    SCOPED_TRACE(GetDlgCtrlID(child));
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    EXPECT_GE(rect.left, client.left);
+    EXPECT_GE(rect.top, client.top);
+    EXPECT_LE(rect.right, client.right);
+    EXPECT_LE(rect.bottom, client.bottom);
+    wchar_t text[256]{};
+    GetWindowTextW(child, text, 256);
+    std::wstring shown = text;
+    std::erase(shown, L'&');
+    const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(child, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, rect.right - rect.left, 0};
+    DrawTextW(dc, shown.c_str(), -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    EXPECT_LE(need.right, rect.right - rect.left);
+    EXPECT_LE(need.bottom, rect.bottom - rect.top);
+  }
+  ReleaseDC(dialog, dc);
+}
 
 }  // namespace mirvane::win
