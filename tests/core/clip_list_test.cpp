@@ -3,37 +3,18 @@
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
+#include "list_test_support.h"
+
 #include <string>
 #include <vector>
 
 namespace mirvane {
 namespace {
 
-ListSettings Limits(int maxT = 50, int maxG = 30) {
-  ListSettings s;
-  s.MaxTCnt = maxT;
-  s.MaxGCnt = maxG;
-  return s;
-}
-
-TextList MakeTexts(std::initializer_list<const char*> texts) {
-  TextList list;
-  for (const char* t : texts) AddTextItem(list, t, Position::Bottom, Limits());
-  return list;
-}
-
-std::vector<std::string> Texts(const TextList& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Record(i).Text);
-  return out;
-}
-
-std::vector<std::string> Titles(const GraphicList& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Record(i).Title);
-  return out;
-}
+using testing::Limits;
+using testing::MakeTexts;
+using testing::Texts;
+using testing::Titles;
 
 std::vector<int> Selected(const TextList& list) {
   std::vector<int> out;

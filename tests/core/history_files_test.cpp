@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "list_test_support.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -17,6 +19,11 @@
 namespace mirvane {
 namespace {
 
+using testing::Limits;
+using testing::MakeTexts;
+using testing::Texts;
+using testing::Titles;
+
 using Names = std::vector<std::string>;
 
 const std::string kFolder = "C:\\Mirvane\\";
@@ -24,37 +31,12 @@ const std::string kTxt = kFolder + "History\\HsTxt.dat";
 const std::string kIndex = kFolder + "History\\HsGrh.dat";
 const std::string kGrh = kFolder + "History\\HsGrh";
 
-ListSettings Limits(int maxT = 50, int maxG = 30) {
-  ListSettings s;
-  s.MaxTCnt = maxT;
-  s.MaxGCnt = maxG;
-  return s;
-}
-
 std::string Txt(int n) { return NumberedFileName(kTxt, n); }
 
 std::string Grh(int n, const char* ext) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", n);
   return kGrh + digits + ext;
-}
-
-TextList MakeTexts(const std::vector<std::string>& texts) {
-  TextList list;
-  for (const std::string& t : texts) AddTextItem(list, t, Position::Bottom, Limits(1000));
-  return list;
-}
-
-std::vector<std::string> Texts(const TextList& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Record(i).Text);
-  return out;
-}
-
-std::vector<std::string> Titles(const GraphicList& list) {
-  std::vector<std::string> out;
-  for (int i = 0; i < list.Count(); ++i) out.push_back(list.Record(i).Title);
-  return out;
 }
 
 DibImage Pixels(int w, int h, std::uint8_t seed) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "ui/dialog.h"
+
 namespace mirvane::win {
 
 // Runs one step a timer tick inside whatever modal loop is running, so a step
@@ -77,6 +79,15 @@ inline void ExpectTextsFit(HWND dialog) {
     EXPECT_LE(need.bottom, rect.bottom - rect.top);
   }
   ReleaseDC(dialog, dc);
+}
+
+// The layout check at the two DPIs the program is looked at in.
+inline void ExpectTextsFitAt96And144Dpi(Dialog& dialog) {
+  for (const UINT dpi : {96u, 144u}) {
+    SCOPED_TRACE(dpi);
+    dialog.ApplyDpi(dpi);
+    ExpectTextsFit(dialog.hwnd());
+  }
 }
 
 }  // namespace mirvane::win

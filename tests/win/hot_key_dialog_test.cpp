@@ -184,13 +184,7 @@ TEST_F(HotKeyDialogTest, KeysTypedIntoAControlAreRecordedNotTakenByTheDialog) {
   EXPECT_EQ(settings_.PopupS, "Alt+O");
 }
 
-TEST_F(HotKeyDialogTest, LayoutFitsItsTextsAt96And144Dpi) {
-  for (const UINT dpi : {96u, 144u}) {
-    SCOPED_TRACE(dpi);
-    dialog_.ApplyDpi(dpi);
-    ExpectTextsFit(dialog_.hwnd());
-  }
-}
+TEST_F(HotKeyDialogTest, LayoutFitsItsTextsAt96And144Dpi) { ExpectTextsFitAt96And144Dpi(dialog_); }
 
 }  // namespace
 }  // namespace mirvane::win

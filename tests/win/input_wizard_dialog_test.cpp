@@ -125,11 +125,7 @@ TEST_F(InputWizardDialogTest, LayoutFitsItsTextsAt96And144Dpi) {
   SetText(GetDlgItem(dialog_.hwnd(), TfrmTag::ButNext), "完了(&S)");
   SetText(GetDlgItem(dialog_.hwnd(), TfrmTag::lblMes),
           "お名前をご入力ください。名字と名前の間には空白を入れてください。");
-  for (const UINT dpi : {96u, 144u}) {
-    SCOPED_TRACE(dpi);
-    dialog_.ApplyDpi(dpi);
-    ExpectTextsFit(dialog_.hwnd());
-  }
+  ExpectTextsFitAt96And144Dpi(dialog_);
 }
 
 }  // namespace
