@@ -9,6 +9,17 @@ std::size_t LastCharPos(std::string_view s) {
   return last;
 }
 
+std::string_view CutWhole(std::string_view s, std::size_t n) {
+  if (n >= s.size()) return s;
+  std::size_t end = 0;
+  while (end < n) {
+    const std::size_t next = end + CharLength(s, end);
+    if (next > n) break;
+    end = next;
+  }
+  return s.substr(0, end);
+}
+
 bool StartsWithChar(std::string_view s, char c) { return !s.empty() && s[0] == c; }
 
 bool EndsWithChar(std::string_view s, char c) {

@@ -9,9 +9,7 @@ namespace mirvane::sjis {
 
 // A lead byte opens a double-byte character; the byte after it may look like
 // ASCII ("|", "]", "\") and must never be taken for one.
-constexpr bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+constexpr bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
 
 // Length in bytes of the character that starts at pos: 2 for a lead byte
 // followed by another byte, else 1 (a lead byte at the very end stands alone).
@@ -44,6 +42,10 @@ std::string_view TrimRightBlanks(std::string_view s);
 inline std::string_view CutBytes(std::string_view s, std::size_t n) {
   return s.substr(0, n < s.size() ? n : s.size());
 }
+
+// At most n bytes of s, ending at a character boundary: a double-byte
+// character that would be cut in half is left out whole.
+std::string_view CutWhole(std::string_view s, std::size_t n);
 
 // Splits into lines ending at CR LF, a lone CR or a lone LF; a break at the
 // very end opens no further line.

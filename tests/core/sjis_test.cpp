@@ -39,6 +39,23 @@ TEST(SjisScan, LinesEndAtCrLfLoneCrOrLoneLf) {
   EXPECT_EQ(lines, (std::vector<std::string>{"", ""}));
 }
 
+TEST(SjisScan, CutWholeNeverLeavesHalfACharacter) {
+  const struct {
+    const char* text;
+    std::size_t limit;
+    const char* cut;
+  } cases[] = {
+      {"abcdef", 4, "abcd"},   {"abcあい", 4, "abc"},  // the cut would fall inside "あ"
+      {"abcあい", 5, "abcあ"},                         // right after it
+      {"ソ\\", 1, ""},  // a trail byte equal to "\" is not a character of its own
+      {"ab", 10, "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(CutWhole(c.text, c.limit), c.cut);
+  }
+}
+
 TEST(SjisScan, TrimKeepsDoubleByteSpace) {
   EXPECT_EQ(TrimBlanks(" \t\r\n x \n"), "x");
   EXPECT_EQ(TrimBlanks("　x　"), "　x　");
