@@ -77,4 +77,34 @@ Metafile MetafileFromPict(const METAFILEPICT& pict) {
   return MetafileFromHandle(enhanced.get());
 }
 
+DibImage RenderMetafile(const Metafile& metafile) {
+  const UniqueEnhMetafile handle = CreateEnhMetafile(metafile);
+  DibImage dib;
+  dib.width = metafile.width > 0 ? metafile.width : 1;
+  dib.height = metafile.height > 0 ? metafile.height : 1;
+  dib.bitCount = 24;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = dib.width;
+  info.bmiHeader.biHeight = dib.height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  const UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!bitmap || !bits) ThrowGdiError();
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) ThrowGdiError();
+  const HGDIOBJ old = SelectObject(dc, bitmap.get());
+  const RECT area{0, 0, dib.width, dib.height};
+  FillRect(dc, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  PlayEnhMetaFile(dc, handle.get(), &area);
+  GdiFlush();
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  const auto* first = static_cast<const std::uint8_t*>(bits);
+  dib.pixels.assign(first, first + dib.Stride() * static_cast<std::size_t>(dib.height));
+  return dib;
+}
+
 }  // namespace mirvane::win

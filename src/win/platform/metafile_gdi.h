@@ -21,4 +21,8 @@ Metafile MetafileFromHandle(HENHMETAFILE handle);
 // Throws PlatformError.
 Metafile MetafileFromPict(const METAFILEPICT& pict);
 
+// The metafile played at its own size onto white, as a 24-bit bitmap, for
+// programs that read bitmaps only. Throws PlatformError.
+DibImage RenderMetafile(const Metafile& metafile);
+
 }  // namespace mirvane::win

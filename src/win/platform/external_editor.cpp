@@ -1,0 +1,55 @@
+// The external editor launch through CreateProcessW.
+#include "platform/external_editor.h"
+
+#include <vector>
+
+#include "core/bmp_file.h"
+#include "core/editor_launch.h"
+#include "core/picture_file.h"
+#include "core/platform_error.h"
+#include "platform/metafile_gdi.h"
+#include "ui/handles.h"
+#include "ui/text.h"
+#include "ui/win_error.h"
+
+namespace mirvane::win {
+
+void RunEditor(std::string_view program, std::string_view file) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  GetStartupInfoW(&startup);
+  const std::wstring application = Wide(program);
+  std::wstring commandLine = Wide(EditorCommandLine(program, file));
+  const std::wstring folder = Wide(EditorWorkingFolder(file));
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+    // Said with the path: the user has to see which setting to mend.
+    throw PlatformError(std::string(program) + "\r\n" + SystemErrorText(GetLastError()));
+  }
+  UniqueKernelHandle(process.hThread).reset();
+  UniqueKernelHandle(process.hProcess).reset();
+}
+
+void EditTextExternally(FileSystem& files, const std::string& programFolder, std::string_view text,
+                        std::string_view editor) {
+  const std::string path = programFolder + std::string(kEditorTextFile);
+  files.WriteAtomically(path, text);
+  RunEditor(editor, path);
+}
+
+void EditPictureExternally(FileSystem& files, const std::string& programFolder, const Picture& picture,
+                           std::string_view editor) {
+  if (picture.IsEmpty()) return;
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = WriteBmp(picture.IsMetafile() ? RenderMetafile(picture.Meta()) : picture.Bitmap());
+  } catch (const PictureFileError& e) {
+    throw PlatformError(e.what());
+  }
+  const std::string path = programFolder + std::string(kEditorPictureFile);
+  files.WriteAtomically(path, AsChars(bytes));
+  RunEditor(editor, path);
+}
+
+}  // namespace mirvane::win
