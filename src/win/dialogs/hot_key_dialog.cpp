@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "app/application.h"
+#include "platform/html_help.h"
 #include "res/resource.h"
 #include "ui/message_box.h"
 

@@ -2,7 +2,6 @@
 #include "ui/dialog.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <cwchar>
 #include <string>
@@ -86,14 +85,6 @@ bool IsHotKeyControl(HWND hwnd) {
 }
 
 }  // namespace
-
-void ShowHelpContext(HWND owner, int /*context*/) {
-  // The old help engine that could open a topic by number is gone from
-  // current Windows, so an installed help file opens as a whole document.
-  const std::wstring path = Wide(Application::ProgramFolder() + "Mirvane.HLP");
-  if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
-  ShellExecuteW(owner, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
 
 void Dialog::CreateDialogWindow(const wchar_t* className, std::string_view caption, HWND owner) {
   CreateWindowObject(WindowClass{className}, kDialogStyle, kDialogExStyle, caption, owner, 0, 0, 100, 100);

@@ -63,8 +63,4 @@ class Dialog : public Window {
   HWND lastFocus_ = nullptr;
 };
 
-// Opens the program's help file at a topic. There is nothing to open when no
-// help file is installed, and that is no error.
-void ShowHelpContext(HWND owner, int context);
-
 }  // namespace mirvane::win
