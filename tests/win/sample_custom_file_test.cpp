@@ -15,7 +15,9 @@ TEST(SampleCustomFile, IsShiftJisWithCrLfAndHoldsItsGroups) {
   const std::string bytes = Win32FileSystem().ReadAll(path);
   // Every line ends in CR LF: the reader takes a lone LF into the line.
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a lone LF at byte " << i;
+    if (bytes[i] == '\n') {
+      ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "a lone LF at byte " << i;
+    }
   }
 
   const CustomTables tables = ParseCustomText(bytes);

@@ -60,12 +60,13 @@ class TrayCallbackWindow : public Window {
   }
 
  private:
-  // The new shell knows none of our icons: every icon that was in the
-  // notification area goes back in. One it refuses stays out quietly; nobody
+  // The new shell knows none of our icons: every icon that is to be shown
+  // goes (back) in, also one the shell refused because it was not running yet
+  // when the program started. One it refuses now stays out quietly; nobody
   // asked for anything at this moment.
   static void ShellRestarted() {
     for (const auto& [id, icon] : Icons()) {
-      if (!icon->added_) continue;
+      if (!icon->visible_) continue;
       icon->added_ = false;
       try {
         icon->NotifyShell(TrayIcon::Mode::Add);
