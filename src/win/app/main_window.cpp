@@ -11,10 +11,6 @@
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
 #include "core/history_files.h"
-#include "dialogs/hot_key_dialog.h"
-#include "dialogs/input_box.h"
-#include "dialogs/input_wizard_dialog.h"
-#include "platform/win32_key_names.h"
 #include "platform/registry_settings_store.h"
 #include "platform/win32_file_system.h"
 #include "res/resource.h"
@@ -45,10 +41,12 @@ TfrmMirva::~TfrmMirva() = default;
 void TfrmMirva::Create() {
   WindowClass cls{kMainWindowClass};
   cls.icon = LoadIconW(Application::Instance(), MAKEINTRESOURCEW(IDI_MIRVANE));
-  cls.smallIcon = static_cast<HICON>(LoadImageW(Application::Instance(), MAKEINTRESOURCEW(IDI_MIRVANE), IMAGE_ICON,
-                                                GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+  cls.smallIcon =
+      static_cast<HICON>(LoadImageW(Application::Instance(), MAKEINTRESOURCEW(IDI_MIRVANE), IMAGE_ICON,
+                                    GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
   // A system menu and a maximize box, but no minimize box: the program hides instead.
-  const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
+  const DWORD style =
+      WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MAXIMIZEBOX | WS_CLIPCHILDREN;
   CreateWindowObject(cls, style, WS_EX_ACCEPTFILES, Application::Title(), nullptr, 0, 0, 250, 300);
 }
 
@@ -63,7 +61,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE:
       Application::SetMainWindow(hwnd());
       CreateControls();
-      CreateDialogs();
+      hotKeys_.Create(hwnd());
+      popups_.Create(hwnd());
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
       try {
@@ -89,18 +88,18 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       PostQuitMessage(0);
       return 0;
     case WM_DRAWCLIPBOARD:
-      WMDrawClipboard();
+      watcher_.WMDrawClipboard();
       return 0;
     case WM_CHANGECBCHAIN:
-      return WMChangeCBChain(wp, lp);
+      return watcher_.WMChangeCBChain(wp, lp);
     case WM_TIMER:
-      if (wp == kTimerClip) TimerClipTimer();
+      if (wp == kTimerClip) watcher_.TimerClipTimer();
       return 0;
     case WM_HOTKEY:
       WMHotKey(wp);
       return 0;
     case kWmPasteItem:
-      PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
+      popups_.PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
       return 0;
     case WM_SIZE:
       FormResize();
@@ -115,7 +114,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       const RECT* r = reinterpret_cast<const RECT*>(lp);
       SetWindowPos(hwnd(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
-      ApplyListFont();
+      views_.ApplyListFont(windowState_.font);
       FormResize();
       return 0;
     }
@@ -132,22 +131,15 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
     case WM_CONTEXTMENU: {
       const HWND target = reinterpret_cast<HWND>(wp);
-      for (HWND list : lists_) {
-        if (target == list) {
-          POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-          ShowListPopup(list, at);
-          return 0;
-        }
-      }
-      return Default(msg, wp, lp);
+      if (!views_.IsListBox(target)) return Default(msg, wp, lp);
+      const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      listMenus_.ShowListPopup(hwnd(), target, target == views_.ListBoxOf(Tab::Graphic), at, Scale(8));
+      return 0;
     }
     case WM_CTLCOLORSTATIC:
-      // The read-only preview: the menu colour, and blue for the text a paste would insert.
-      if (reinterpret_cast<HWND>(lp) == memo_) {
-        HDC dc = reinterpret_cast<HDC>(wp);
-        SetTextColor(dc, previewBlue_ ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
-        SetBkColor(dc, GetSysColor(FEditMode ? COLOR_WINDOW : COLOR_MENU));
-        return reinterpret_cast<LRESULT>(menuBrush_.get());
+      if (HBRUSH brush =
+              views_.CtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), FEditMode)) {
+        return reinterpret_cast<LRESULT>(brush);
       }
       return Default(msg, wp, lp);
     case WM_SETCURSOR:
@@ -167,24 +159,23 @@ void TfrmMirva::FormCreate() {
   // Nothing present on the clipboard at the start is captured: the capture
   // stays off until the list view is switched on at the end.
   FEditMode = true;
-  JoinClipboardChain();
+  watcher_.JoinClipboardChain(hwnd());
   DragAcceptFiles(hwnd(), TRUE);
-  SetText(memo_, "");
-  activeTab_ = Tab::Clip;
+  SetText(views_.Memo(), "");
   LoadSettings();
-  ApplyListFont();
+  views_.ApplyListFont(windowState_.font);
   showAtStart_ = !settings_.AppIcon;
   LoadHistories();
-  RegisterHotKeys();
+  hotKeys_.RegisterHotKeys();
   // The tray image joins here when the tray icon comes.
   SwitchToListView();
-  LoadCustomFile();
+  popups_.LoadCustomFile();
 }
 
 void TfrmMirva::SwitchToListView() {
   FEditMode = false;
   SetText(hwnd(), Application::Title());
-  InvalidateRect(memo_, nullptr, TRUE);
+  InvalidateRect(views_.Memo(), nullptr, TRUE);
 }
 
 bool TfrmMirva::FormCloseQuery() {
@@ -211,7 +202,7 @@ LRESULT TfrmMirva::EndSessionQuery() {
 
 void TfrmMirva::mnuTrayExitClick() {
   SaveSettings();
-  UnregisterHotKeys();
+  hotKeys_.UnregisterHotKeys();
   SaveHistories();
   if (!FClosing) {
     FClosing = true;
@@ -219,9 +210,23 @@ void TfrmMirva::mnuTrayExitClick() {
   }
 }
 
-void TfrmMirva::Teardown() {
-  LeaveClipboardChain();
-  KillTimer(hwnd(), kTimerClip);
+void TfrmMirva::Teardown() { watcher_.LeaveClipboardChain(); }
+
+void TfrmMirva::WMHotKey(WPARAM id) {
+  switch (id) {
+    case kHotKeyActive:
+      ShowWindow(hwnd(), SW_SHOW);
+      SetForegroundWindow(hwnd());
+      break;
+    case kHotKeyPopupR:
+      popups_.ShowPopupMenu(PopupKind::History, settings_.PopupDspMode, false, toolBar_.OnTop());
+      break;
+    case kHotKeyPopupS:
+      popups_.ShowPopupMenu(PopupKind::Custom, settings_.PopupDspMode, false, toolBar_.OnTop());
+      break;
+    default:
+      break;
+  }
 }
 
 SettingsContext TfrmMirva::MakeSettingsContext() const {
@@ -247,14 +252,10 @@ void TfrmMirva::LoadSettings() {
   const StoredSettings stored = mirvane::LoadSettings(store, MakeSettingsContext());
   windowState_ = stored.window;
 
-  SendMessageW(toolBar_, TB_CHECKBUTTON, kToMainTop, MAKELPARAM(windowState_.WinTop, 0));
-  Button_SetCheck(chkInyo_, windowState_.Inyo ? BST_CHECKED : BST_UNCHECKED);
-  if (windowState_.Inyo) ChkInyoClick();
-  // The toggle runs twice: the mode stays as read and everything that shows
-  // it is refreshed.
-  realSize_ = windowState_.Preview;
-  SBarClick();
-  SBarClick();
+  toolBar_.SetOnTop(windowState_.WinTop);
+  views_.SetQuote(windowState_.Inyo);
+  views_.SetRealSize(windowState_.Preview);
+  lstClipClick();
   SetTopMost(hwnd(), windowState_.WinTop);
 
   settings_ = stored.settings;
@@ -268,9 +269,9 @@ void TfrmMirva::LoadSettings() {
 
 void TfrmMirva::SaveSettings() {
   WindowSettings window = windowState_;
-  window.WinTop = SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0;
-  window.Inyo = Button_GetCheck(chkInyo_) == BST_CHECKED;
-  window.Preview = realSize_;
+  window.WinTop = toolBar_.OnTop();
+  window.Inyo = Button_GetCheck(views_.ChkInyo()) == BST_CHECKED;
+  window.Preview = views_.RealSize();
   window.placement.HSpl = hspl_;
   window.placement.WinState = IsZoomed(hwnd()) != FALSE;
   if (!window.placement.WinState) {
@@ -303,13 +304,23 @@ HistorySettings MakeHistorySettings(const Settings& s) {
 }
 }  // namespace
 
+// A capture shows at the top of its list; the preview, caption and commands
+// are refreshed only when the user acts.
+void TfrmMirva::AddText(std::string text) {
+  AddTextItem(clipItems_, std::move(text), Position::Top, CurrentListSettings());
+  views_.SyncListBox(Tab::Clip);
+}
+
+void TfrmMirva::AddPicture(const Picture& picture, std::string title) {
+  AddGraphicItem(graphicItems_, picture, title, Position::Top, CurrentListSettings());
+  views_.SyncListBox(Tab::Graphic);
+}
+
 void TfrmMirva::LoadHistories() {
   BusyCursor busy;
   Win32FileSystem fs;
   mirvane::LoadHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
-  SyncListBox(Tab::Clip);
-  SyncListBox(Tab::Text);
-  SyncListBox(Tab::Graphic);
+  for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) views_.SyncListBox(tab);
 }
 
 void TfrmMirva::SaveHistories() {

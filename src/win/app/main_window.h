@@ -1,18 +1,22 @@
-// The main window: owner of the settings, the three lists and the resident life of the program.
+// The main window TfrmMirva: owner of the settings, the three lists and the parts that work on them, which it
+// creates, wires together and lays out; the resident life of the program.
 #pragma once
 
 #include <windows.h>
 #include <commctrl.h>
 
-#include <array>
 #include <memory>
 #include <string>
 
+#include "app/clipboard_watcher.h"
+#include "app/hot_keys.h"
+#include "app/list_menus.h"
+#include "app/list_views.h"
+#include "app/main_tool_bar.h"
+#include "app/paste_target.h"
+#include "app/popup_menus.h"
 #include "core/clip_list.h"
 #include "core/clipboard_capture.h"
-#include "core/custom_text_file.h"
-#include "core/history_menu.h"
-#include "core/menu_model.h"
 #include "core/settings.h"
 #include "ui/handles.h"
 #include "ui/window.h"
@@ -20,16 +24,8 @@
 namespace mirvane::win {
 
 class PreviewPane;
-class TfrmHotKey;
-class TfrmTag;
-class InputBox;
-class Win32KeyNames;
-class Win32CustomFileSource;
 
-// The tabs of MainPage, in their order.
-enum class Tab { Clip = 0, Text = 1, Graphic = 2 };
-
-class TfrmMirva : public Window, private CaptureSink, private MessageSink {
+class TfrmMirva : public Window, public CaptureSink {
  public:
   TfrmMirva();
   ~TfrmMirva() override;
@@ -44,7 +40,30 @@ class TfrmMirva : public Window, private CaptureSink, private MessageSink {
   // The exit sequence: save, release, close.
   void mnuTrayExitClick();
 
+  // What the parts of the window, and the features that plug into it, work with.
   Settings& settings() { return settings_; }
+  TextList& ClipItems() { return clipItems_; }
+  TextList& TextItems() { return textItems_; }
+  GraphicList& GraphicItems() { return graphicItems_; }
+  ListSettings CurrentListSettings() const;
+  ListViews& Views() { return views_; }
+  PreviewPane& Preview() { return views_.Preview(); }
+  Tab ActiveTab() const { return views_.ActiveTab(); }
+  ClipboardWatcher& ClipWatcher() { return watcher_; }
+  PasteTarget& Target() { return target_; }
+  PopupMenus& Popups() { return popups_; }
+  HotKeys& Keys() { return hotKeys_; }
+  MainToolBar& ToolBar() { return toolBar_; }
+  bool EditMode() const { return FEditMode; }
+
+  // A capture, or any new item: added at the top of its list and shown there.
+  void AddText(std::string text) override;
+  void AddPicture(const Picture& picture, std::string title) override;
+  // After a list changed: the list box, then the preview, caption and commands of the active tab.
+  void SyncListBox(Tab tab) { views_.SyncListBox(tab); }
+  void lstClipClick();
+  // The tool buttons and menu items that need items, and the move commands at the ends.
+  void UpdateListCommands(bool hasItems);
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -61,40 +80,20 @@ class TfrmMirva : public Window, private CaptureSink, private MessageSink {
   void SaveHistories();
   void SwitchToListView();
   SettingsContext MakeSettingsContext() const;
-  ListSettings CurrentListSettings() const;
-
-  // Clipboard monitoring (main_window_capture.cpp).
-  void JoinClipboardChain();
-  void LeaveClipboardChain();
-  void WMDrawClipboard();
-  LRESULT WMChangeCBChain(WPARAM leaving, LPARAM following);
-  void TimerClipTimer();
-  void AddText(std::string text) override;
-  void AddPicture(const Picture& picture, std::string title) override;
+  void WMHotKey(WPARAM id);
 
   // Layout (main_window_layout.cpp).
   void CreateControls();
-  void CreateToolBar();
-  void CreateMenus();
-  void ApplyListFont();
+  void CreateSystemMenu();
   void FormResize();
   int Scale(int px) const;
   bool OnSplitterMouse(UINT msg, LPARAM lp);
   bool OnSetCursor(LPARAM lp);
 
-  // Views and list commands (main_window_lists.cpp).
-  TextList& TextListOf(Tab tab);
-  HWND ListBoxOf(Tab tab) const { return lists_[static_cast<int>(tab)]; }
-  HWND CurrentListBox() const { return ListBoxOf(activeTab_); }
-  int CurrentCount() const;
-  void SyncListBox(Tab tab);
-  void SyncSelectionFromListBox(Tab tab);
+  // Commands and keys (main_window_commands.cpp).
   void ShowTextItems();
   void ShowGraphicItem();
-  void UpdateListCommands(bool hasItems);
   void SetCountCaption();
-  void SetPreviewBlue(bool blue);
-  void lstClipClick();
   void lstClipDblClick();
   void CopyTextToClipboard();
   void CopyGraphicToClipboard();
@@ -106,86 +105,36 @@ class TfrmMirva : public Window, private CaptureSink, private MessageSink {
   void MainPageChange();
   void SelectTab(Tab tab);
   void SBarClick();
-  void ChkInyoClick();
   void mnuAppTaskInClick();
   void mnuOptFontClick();
   void OnCommand(int id, int code, HWND control);
   LRESULT OnNotify(NMHDR* hdr);
-  void ShowListPopup(HWND list, POINT at);
   bool ChildKey(WPARAM key);
-  void SetImeForFocus(HWND focus);
-  bool ToolButtonEnabled(int id) const;
 
-  // Paste target (used by copy back; the popup menus remember theirs too).
-  void FindPasteTarget();
-  void SendPasteKeys();
-
-  // Hot keys, popup menus and pasting (main_window_popup.cpp).
-  void CreateDialogs();
-  void RegisterHotKeys();
-  void UnregisterHotKeys();
-  void WMHotKey(WPARAM id);
-  void mnuOptHotKeyClick();
-  void ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray);
-  POINT GetPopupPosition(int mode);
-  bool BuildHistoryMenu(PopupKind kind);
-  bool LoadCustomFile();
-  void PasteMenuItemClick(int tag, int index);
-  void ShowMessage(std::string_view text) override;
-
-  // State.
+  // Members: camelCase with a trailing underscore, except the names the program's own
+  // vocabulary gives (FEditMode, FClosing, ...).
   Settings settings_;
   WindowSettings windowState_;  // "Window", "Font" and "Postin" as loaded, kept for the save
   TextList clipItems_;
   TextList textItems_;
   GraphicList graphicItems_;
-  Tab activeTab_ = Tab::Clip;
-  HWND NextViewer = nullptr;
-  bool timerClipArmed_ = false;
   bool FClosing = false;
   bool FEditMode = false;
-  bool FClipWriting = false;
-  bool FQuote = false;
-  bool realSize_ = false;  // ImaGraphic at real size (true) or fitted
   bool showAtStart_ = true;
   bool startMaximized_ = false;
-  bool previewBlue_ = false;
-  bool graPopupEnabled_ = false;  // the graphic list's popup menu and its shortcuts
-  DWORD clipSequence_ = 0;  // the clipboard change clipText_ was read at
-  std::string clipText_;
   int hspl_ = 150;
-  HWND TargetWindow = nullptr;
-  DWORD TargetThread = 0;
-  HWND TargetFocus = nullptr;
-
-  MenuModel PopupMenu;
-  std::unique_ptr<Win32KeyNames> keyNames_;
-  std::unique_ptr<Win32CustomFileSource> customFiles_;
-  std::unique_ptr<CustomTextStore> customTexts_;
-  std::unique_ptr<TfrmHotKey> frmHotKey_;
-  std::unique_ptr<TfrmTag> frmTag_;
-  std::unique_ptr<InputBox> inputBox_;
-
-  // Controls.
-  HWND rebar_ = nullptr;
-  HWND toolBar_ = nullptr;
-  HWND toolBarEdit_ = nullptr;
-  HWND tab_ = nullptr;
-  std::array<HWND, 3> lists_{};
-  HWND chkInyo_ = nullptr;
-  HWND sbar_ = nullptr;
-  HWND memo_ = nullptr;
-  std::unique_ptr<PreviewPane> preview_;
-  HIMAGELIST toolImages_ = nullptr;
-  UniqueFont listFont_;
-  UniqueFont uiFont_;
-  UniqueBrush menuBrush_;
-  UniqueMenu popList_;
-  UniqueMenu popGraList_;
-  UniqueMenu optMenu_;
-  UniqueMenu helpMenu_;
   bool draggingSplitter_ = false;
   int dragOffset_ = 0;
+  UniqueFont uiFont_;
+
+  // The parts, in the order they are made.
+  MainToolBar toolBar_;
+  ListViews views_{clipItems_, textItems_, graphicItems_};
+  ListMenus listMenus_;
+  ClipboardWatcher watcher_{settings_, *this, [this] { return FEditMode; }};
+  PasteTarget target_;
+  HotKeys hotKeys_{settings_};
+  PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
 };
 
 }  // namespace mirvane::win

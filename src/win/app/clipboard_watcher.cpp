@@ -1,0 +1,85 @@
+// The clipboard watcher: forwards chain messages, arms the capture timer and hands what it reads to the
+// lists.
+#include "app/clipboard_watcher.h"
+
+#include <cstdint>
+
+#include "app/application.h"
+#include "app/main_window_ids.h"
+#include "platform/foreground_window.h"
+#include "platform/win32_clipboard.h"
+
+namespace mirvane::win {
+
+namespace {
+// Raises a flag for the life of the object, and lowers it also when a write fails.
+class FlagGuard {
+ public:
+  explicit FlagGuard(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagGuard() { flag_ = false; }
+  FlagGuard(const FlagGuard&) = delete;
+  FlagGuard& operator=(const FlagGuard&) = delete;
+
+ private:
+  bool& flag_;
+};
+}  // namespace
+
+ClipboardWatcher::ClipboardWatcher(const Settings& settings, CaptureSink& sink,
+                                   std::function<bool()> isEditMode)
+    : settings_(settings), sink_(sink), isEditMode_(std::move(isEditMode)) {}
+
+void ClipboardWatcher::JoinClipboardChain(HWND owner) {
+  owner_ = owner;
+  NextViewer = SetClipboardViewer(owner_);
+}
+
+void ClipboardWatcher::LeaveClipboardChain() {
+  if (!owner_) return;
+  ChangeClipboardChain(owner_, NextViewer);
+  KillTimer(owner_, kTimerClip);
+  timerClipArmed_ = false;
+}
+
+void ClipboardWatcher::WMDrawClipboard() {
+  // The next viewer hears of the change first, whatever happens here.
+  if (NextViewer) SendMessageW(NextViewer, WM_DRAWCLIPBOARD, 0, 0);
+  Application::ProcessMessages();
+  Win32ForegroundWindow foreground;
+  const ClipWatchState state{settings_.ClipViewStop, isEditMode_(), FClipWriting, settings_.WordSkip};
+  if (!ShouldArmClipTimer(state, foreground)) return;
+  // Changes within 10 ms of each other make one capture: a running timer is
+  // left to run.
+  if (!timerClipArmed_) {
+    timerClipArmed_ = true;
+    SetTimer(owner_, kTimerClip, 10, nullptr);
+  }
+}
+
+LRESULT ClipboardWatcher::WMChangeCBChain(WPARAM leaving, LPARAM following) {
+  NextViewer = reinterpret_cast<HWND>(NextViewerAfterChainChange(reinterpret_cast<std::uintptr_t>(NextViewer),
+                                                                 static_cast<std::uintptr_t>(leaving),
+                                                                 static_cast<std::uintptr_t>(following)));
+  if (NextViewer) SendMessageW(NextViewer, WM_CHANGECBCHAIN, leaving, following);
+  return 0;
+}
+
+void ClipboardWatcher::TimerClipTimer() {
+  KillTimer(owner_, kTimerClip);
+  timerClipArmed_ = false;
+  Win32Clipboard clipboard(owner_);
+  Win32ForegroundWindow foreground;
+  CaptureClipboard(clipboard, foreground, settings_.GraClip, sink_);
+}
+
+void ClipboardWatcher::WriteText(const std::string& text) {
+  FlagGuard writing(FClipWriting);
+  WriteClipboardText(owner_, text);
+}
+
+void ClipboardWatcher::WritePicture(const Picture& picture) {
+  FlagGuard writing(FClipWriting);
+  WriteClipboardPicture(owner_, picture);
+}
+
+}  // namespace mirvane::win

@@ -1,0 +1,43 @@
+// The clipboard watcher: our place in the viewer chain, the one-shot capture timer and the guard on our own
+// writes.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "core/clipboard_capture.h"
+#include "core/picture.h"
+#include "core/settings.h"
+
+namespace mirvane::win {
+
+class ClipboardWatcher {
+ public:
+  // Captures go to sink; isEditMode tells whether the window edits an entry (nothing is taken then).
+  ClipboardWatcher(const Settings& settings, CaptureSink& sink, std::function<bool()> isEditMode);
+
+  void JoinClipboardChain(HWND owner);
+  void LeaveClipboardChain();
+
+  // The owner's messages: WM_DRAWCLIPBOARD, WM_CHANGECBCHAIN and the TimerClip tick.
+  void WMDrawClipboard();
+  LRESULT WMChangeCBChain(WPARAM leaving, LPARAM following);
+  void TimerClipTimer();
+
+  // Our own writes: the change they make is not captured.
+  void WriteText(const std::string& text);
+  void WritePicture(const Picture& picture);
+
+ private:
+  const Settings& settings_;
+  CaptureSink& sink_;
+  std::function<bool()> isEditMode_;
+  HWND owner_ = nullptr;
+  HWND NextViewer = nullptr;
+  bool timerClipArmed_ = false;
+  bool FClipWriting = false;
+};
+
+}  // namespace mirvane::win

@@ -1,0 +1,33 @@
+// The lists' right-click menus (PopMnuList, PopMnuGraList) and the shortcuts they and the window carry.
+#pragma once
+
+#include <windows.h>
+
+#include "ui/handles.h"
+
+namespace mirvane::win {
+
+class ListMenus {
+ public:
+  void Create();
+
+  // The command a key stands for in a list (graphic or text), 0 when none; Alt makes none.
+  int ListShortcut(WPARAM vk, bool graphic) const;
+  // The window-wide shortcuts of the hidden main menu.
+  int WindowShortcut(WPARAM vk) const;
+
+  // The graphic list's menu and its shortcuts are on only while it has items.
+  bool GraphicMenuEnabled() const { return graPopupEnabled_; }
+  void SetGraphicMenuEnabled(bool enabled) { graPopupEnabled_ = enabled; }
+  void EnableMoves(bool up, bool down);
+
+  // At a point on the screen, or near the list's corner for the menu key (-1, -1).
+  void ShowListPopup(HWND owner, HWND list, bool graphic, POINT at, int margin);
+
+ private:
+  UniqueMenu popList_;
+  UniqueMenu popGraList_;
+  bool graPopupEnabled_ = false;
+};
+
+}  // namespace mirvane::win

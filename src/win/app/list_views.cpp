@@ -1,0 +1,261 @@
+// The list views: creating the tab, list, check and preview controls, mirroring the lists into them, the
+// previews.
+#include "app/list_views.h"
+
+#include <commctrl.h>
+#include <imm.h>
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "app/application.h"
+#include "app/main_window_ids.h"
+#include "app/preview_pane.h"
+#include "platform/win32_clipboard.h"
+#include "ui/dpi.h"
+#include "ui/text.h"
+#include "ui/window.h"
+
+namespace mirvane::win {
+
+namespace {
+HWND CreateChild(const wchar_t* cls, const wchar_t* text, DWORD style, DWORD exStyle, HWND parent, int id) {
+  return CreateWindowExW(exStyle, cls, text, WS_CHILD | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Application::Instance(), nullptr);
+}
+}  // namespace
+
+ListViews::ListViews(TextList& clipItems, TextList& textItems, GraphicList& graphicItems)
+    : clipItems_(clipItems), textItems_(textItems), graphicItems_(graphicItems) {}
+
+ListViews::~ListViews() = default;
+
+int ListViews::Scale(int px) const { return ScaleForDpi(px, DpiOf(parent_)); }
+
+void ListViews::Create(HWND parent, HFONT uiFont) {
+  parent_ = parent;
+  menuBrush_.reset(CreateSolidBrush(GetSysColor(COLOR_MENU)));
+  tab_ = CreateChild(WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, parent, kIdTab);
+  const char* tabs[] = {"クリップテキスト", "保存テキスト", "クリップグラフィック"};
+  for (int i = 0; i < 3; ++i) {
+    std::wstring text = Wide(tabs[i]);
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    TabCtrl_InsertItem(tab_, i, &item);
+  }
+  const DWORD listStyle = WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+  lists_[0] = CreateChild(L"LISTBOX", L"", WS_VISIBLE | listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, parent,
+                          kIdLstClip);
+  lists_[1] = CreateChild(L"LISTBOX", L"", listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, parent, kIdLstText);
+  lists_[2] = CreateChild(L"LISTBOX", L"", listStyle, WS_EX_CLIENTEDGE, parent, kIdLstGraphic);
+
+  chkInyo_ = CreateChild(L"BUTTON", Wide("引用記号付きで貼り付け(&I)").c_str(),
+                         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent, kIdChkInyo);
+  sbar_ = CreateChild(STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, parent,
+                      kIdSBar);
+
+  memo_ = CreateChild(L"EDIT", L"",
+                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
+                          ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
+                      WS_EX_CLIENTEDGE, parent, kIdMemo);
+  SendMessageW(memo_, EM_SETLIMITTEXT, 0, 0);
+  preview_ = std::make_unique<PreviewPane>();
+  preview_->Create(parent, kIdGraPreview);
+  preview_->isPictureKept = [this](const Picture* picture) {
+    for (int i = 0; i < graphicItems_.Count(); ++i) {
+      if (&graphicItems_.Record(i).Picture == picture) return true;
+    }
+    return false;
+  };
+  for (HWND h : {tab_, chkInyo_, sbar_}) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), FALSE);
+}
+
+void ListViews::ApplyListFont(const ListFont& f) {
+  LOGFONTW lf{};
+  lf.lfHeight = -MulDiv(f.Size > 0 ? f.Size : 9, static_cast<int>(DpiOf(parent_)), 72);
+  lf.lfWeight = f.Bold ? FW_BOLD : FW_NORMAL;
+  lf.lfItalic = f.Latalic ? TRUE : FALSE;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  lf.lfQuality = DEFAULT_QUALITY;
+  const std::wstring name = Wide(f.Name.empty() ? std::string("ＭＳ Ｐゴシック") : f.Name);
+  lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
+  listFont_.reset(CreateFontIndirectW(&lf));
+  for (HWND h : {lists_[0], lists_[1], lists_[2], memo_}) {
+    if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.get()), TRUE);
+  }
+}
+
+bool ListViews::IsListBox(HWND h) const { return h && (h == lists_[0] || h == lists_[1] || h == lists_[2]); }
+
+TextList& ListViews::TextListOf(Tab tab) { return tab == Tab::Text ? textItems_ : clipItems_; }
+const TextList& ListViews::TextListOf(Tab tab) const { return tab == Tab::Text ? textItems_ : clipItems_; }
+
+int ListViews::CurrentCount() const {
+  return activeTab_ == Tab::Graphic ? graphicItems_.Count() : TextListOf(activeTab_).Count();
+}
+
+int ListViews::CurrentIndex() const {
+  return activeTab_ == Tab::Graphic ? graphicItems_.Current() : TextListOf(activeTab_).Current();
+}
+
+int ListViews::SelectedCount() const {
+  return activeTab_ == Tab::Graphic ? graphicItems_.SelectedCount() : TextListOf(activeTab_).SelectedCount();
+}
+
+void ListViews::SyncListBox(Tab tab) {
+  HWND box = ListBoxOf(tab);
+  const int top = ListBox_GetTopIndex(box);
+  SendMessageW(box, WM_SETREDRAW, FALSE, 0);
+  ListBox_ResetContent(box);
+  int widest = 0;
+  HDC dc = GetDC(box);
+  HGDIOBJ old = SelectObject(dc, listFont_.get());
+  auto add = [&](const std::string& line) {
+    const std::wstring text = Wide(line);
+    ListBox_AddString(box, text.c_str());
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    widest = std::max(widest, static_cast<int>(size.cx));
+  };
+  if (tab == Tab::Graphic) {
+    for (int i = 0; i < graphicItems_.Count(); ++i) add(graphicItems_.Line(i));
+    ListBox_SetCurSel(box, graphicItems_.Current());
+  } else {
+    const TextList& list = TextListOf(tab);
+    for (int i = 0; i < list.Count(); ++i) {
+      add(list.Line(i));
+      if (list.IsSelected(i)) ListBox_SetSel(box, TRUE, i);
+    }
+    if (list.Current() >= 0) ListBox_SetCaretIndex(box, list.Current());
+  }
+  SelectObject(dc, old);
+  ReleaseDC(box, dc);
+  ListBox_SetHorizontalExtent(box, widest + Scale(8));
+  ListBox_SetTopIndex(box, std::min(top, std::max(ListBox_GetCount(box) - 1, 0)));
+  SendMessageW(box, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(box, nullptr, TRUE);
+}
+
+void ListViews::SyncSelectionFromListBox(Tab tab) {
+  HWND box = ListBoxOf(tab);
+  if (tab == Tab::Graphic) {
+    graphicItems_.SetCurrent(ListBox_GetCurSel(box));
+    return;
+  }
+  TextList& list = TextListOf(tab);
+  for (int i = 0; i < list.Count(); ++i) list.Select(i, ListBox_GetSel(box, i) > 0);
+  const int caret = ListBox_GetCaretIndex(box);
+  list.SetCurrent(caret < list.Count() ? caret : -1);
+}
+
+std::string ListViews::CountCaption() const {
+  return std::string("ミルベイン-(") + std::to_string(CurrentIndex() + 1) + "/" +
+         std::to_string(CurrentCount()) + ")";
+}
+
+void ListViews::SetPreviewBlue(bool blue) {
+  previewBlue_ = blue;
+  InvalidateRect(memo_, nullptr, TRUE);
+}
+
+void ListViews::ShowTextPreview(const std::string& preview) {
+  SetText(memo_, preview);
+  // Blue marks the text a paste would insert now. The clipboard is read again only after it
+  // changed: a large text would otherwise cost a full read on every click.
+  const DWORD sequence = GetClipboardSequenceNumber();
+  if (sequence == 0 || sequence != clipSequence_) {
+    clipText_.clear();
+    clipSequence_ = 0;
+    try {
+      Win32Clipboard clipboard(parent_);
+      if (clipboard.HasText()) clipText_ = clipboard.ReadText();
+      clipSequence_ = sequence;
+    } catch (const std::exception&) {
+      // A clipboard held by another program only loses the colour hint.
+    }
+  }
+  SetPreviewBlue(preview == clipText_);
+}
+
+void ListViews::ShowGraphicPreview(const TGrhClipRec& rec) {
+  SendMessageW(sbar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(Wide(rec.TypeName).c_str()));
+  const std::string size = std::to_string(rec.Width) + "×" + std::to_string(rec.Height);
+  SendMessageW(sbar_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(Wide(size).c_str()));
+  if (realSize_) {
+    preview_->ShowPicture(&rec.Picture, rec.Width, rec.Height);
+  } else {
+    const SIZE area = preview_->FitArea();
+    const SIZE fitted = FittedImageSize(rec.Width, rec.Height, area.cx, area.cy);
+    preview_->ShowPicture(&rec.Picture, fitted.cx, fitted.cy);
+  }
+}
+
+void ListViews::ClearPreview() {
+  SetText(memo_, "");
+  SendMessageW(sbar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
+  SendMessageW(sbar_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L""));
+}
+
+void ListViews::ShowStripFor(bool hasItems) {
+  if (hasItems) {
+    preview_->ShowImage();
+  } else {
+    preview_->HideImage();
+  }
+  const bool graphic = activeTab_ == Tab::Graphic;
+  ShowWindow(chkInyo_, graphic ? SW_HIDE : SW_SHOW);
+  ShowWindow(sbar_, graphic ? SW_SHOW : SW_HIDE);
+}
+
+void ListViews::SelectTab(Tab tab) {
+  TabCtrl_SetCurSel(tab_, static_cast<int>(tab));
+  MainPageChange();
+}
+
+void ListViews::MainPageChange() {
+  const bool listHadFocus = IsListBox(GetFocus());
+  activeTab_ = static_cast<Tab>(std::clamp(TabCtrl_GetCurSel(tab_), 0, 2));
+  for (int i = 0; i < 3; ++i) ShowWindow(lists_[i], i == static_cast<int>(activeTab_) ? SW_SHOW : SW_HIDE);
+  // The keys go on to the new tab's list: a hidden list keeping the focus would swallow them.
+  if (listHadFocus) SetFocus(CurrentListBox());
+  const bool graphic = activeTab_ == Tab::Graphic;
+  ShowWindow(memo_, graphic ? SW_HIDE : SW_SHOW);
+  ShowWindow(preview_->hwnd(), graphic ? SW_SHOW : SW_HIDE);
+}
+
+void ListViews::SetRealSize(bool realSize) {
+  realSize_ = realSize;
+  ShowSizeMode();
+}
+
+void ListViews::ShowSizeMode() {
+  SendMessageW(sbar_, SB_SETTEXTW, 0 | SBT_NOBORDERS,
+               reinterpret_cast<LPARAM>(Wide(realSize_ ? "実寸" : "拡縮").c_str()));
+}
+
+void ListViews::SetQuote(bool quote) {
+  FQuote = quote;
+  Button_SetCheck(chkInyo_, FQuote ? BST_CHECKED : BST_UNCHECKED);
+}
+
+void ListViews::ChkInyoClick() { FQuote = Button_GetCheck(chkInyo_) == BST_CHECKED; }
+
+HBRUSH ListViews::CtlColorStatic(HDC dc, HWND control, bool editMode) const {
+  if (control != memo_) return nullptr;
+  // The read-only preview: the menu colour, and blue for the text a paste would insert.
+  SetTextColor(dc, previewBlue_ ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(editMode ? COLOR_WINDOW : COLOR_MENU));
+  return menuBrush_.get();
+}
+
+void ListViews::SetImeForFocus(HWND focus) const {
+  const bool isList = IsListBox(focus);
+  if (!isList && focus != memo_) return;
+  HIMC imc = ImmGetContext(focus);
+  if (!imc) return;
+  ImmSetOpenStatus(imc, isList ? FALSE : TRUE);
+  ImmReleaseContext(focus, imc);
+}
+
+}  // namespace mirvane::win

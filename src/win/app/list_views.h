@@ -1,0 +1,110 @@
+// The list views: the tabs (MainPage), the three list boxes mirroring the lists, the check strip and the
+// previews.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "core/clip_list.h"
+#include "core/settings.h"
+#include "ui/handles.h"
+
+namespace mirvane::win {
+
+class PreviewPane;
+
+// The tabs of MainPage, in their order.
+enum class Tab { Clip = 0, Text = 1, Graphic = 2 };
+
+class ListViews {
+ public:
+  ListViews(TextList& clipItems, TextList& textItems, GraphicList& graphicItems);
+  ~ListViews();
+  ListViews(const ListViews&) = delete;
+  ListViews& operator=(const ListViews&) = delete;
+
+  // The controls, children of parent; the main window places them.
+  void Create(HWND parent, HFONT uiFont);
+  void ApplyListFont(const ListFont& font);
+
+  HWND TabControl() const { return tab_; }
+  HWND ListBoxOf(Tab tab) const { return lists_[static_cast<int>(tab)]; }
+  HWND CurrentListBox() const { return ListBoxOf(activeTab_); }
+  const std::array<HWND, 3>& ListBoxes() const { return lists_; }
+  bool IsListBox(HWND h) const;
+  HWND ChkInyo() const { return chkInyo_; }
+  HWND SBar() const { return sbar_; }
+  HWND Memo() const { return memo_; }
+  PreviewPane& Preview() { return *preview_; }
+
+  // The active tab, its list and the counts the commands look at.
+  Tab ActiveTab() const { return activeTab_; }
+  TextList& TextListOf(Tab tab);
+  const TextList& TextListOf(Tab tab) const;
+  int CurrentCount() const;
+  int CurrentIndex() const;  // the current item of the active tab, -1 when none
+  int SelectedCount() const;
+
+  // The list box mirrors its list: lines, selection and current item are re-read after every change.
+  void SyncListBox(Tab tab);
+  void SyncSelectionFromListBox(Tab tab);
+
+  // "ミルベイン-(current/count)" for the active tab.
+  std::string CountCaption() const;
+  // The text preview, blue when it is the text a paste would insert now.
+  void ShowTextPreview(const std::string& preview);
+  void SetPreviewBlue(bool blue);
+  // The graphic preview of the current picture: its kind and size in the status bar.
+  void ShowGraphicPreview(const TGrhClipRec& rec);
+  void ClearPreview();
+  // Shows the check strip or the status bar for the tab, and the picture while there are items.
+  void ShowStripFor(bool hasItems);
+
+  // Switches the visible list and preview to the tab the tab control shows; the focus
+  // follows to the new list when a list had it.
+  void MainPageChange();
+  void SelectTab(Tab tab);
+
+  // ImaGraphic at real size (true) or fitted.
+  bool RealSize() const { return realSize_; }
+  void SetRealSize(bool realSize);
+  void ShowSizeMode();  // the size mode in status panel 0
+
+  // The quote check ChkInyo and the mode it sets.
+  bool Quote() const { return FQuote; }
+  void SetQuote(bool quote);
+  void ChkInyoClick();
+
+  // The preview text's colours (WM_CTLCOLORSTATIC); null for other controls.
+  HBRUSH CtlColorStatic(HDC dc, HWND control, bool editMode) const;
+  // The Japanese input method is off while a list has the focus and on in the preview text.
+  void SetImeForFocus(HWND focus) const;
+
+ private:
+  int Scale(int px) const;
+
+  TextList& clipItems_;
+  TextList& textItems_;
+  GraphicList& graphicItems_;
+  Tab activeTab_ = Tab::Clip;
+  bool realSize_ = false;
+  bool previewBlue_ = false;
+  bool FQuote = false;
+  DWORD clipSequence_ = 0;  // the clipboard change clipText_ was read at
+  std::string clipText_;
+
+  HWND parent_ = nullptr;
+  HWND tab_ = nullptr;
+  std::array<HWND, 3> lists_{};
+  HWND chkInyo_ = nullptr;
+  HWND sbar_ = nullptr;
+  HWND memo_ = nullptr;
+  std::unique_ptr<PreviewPane> preview_;
+  UniqueFont listFont_;
+  UniqueBrush menuBrush_;
+};
+
+}  // namespace mirvane::win

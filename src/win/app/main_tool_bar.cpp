@@ -1,0 +1,156 @@
+// The main tool bar: its buttons from one table, their hints and states, and the drop-down menus.
+#include "app/main_tool_bar.h"
+
+#include "app/application.h"
+#include "app/main_window_ids.h"
+#include "res/resource.h"
+#include "ui/dpi.h"
+#include "ui/text.h"
+
+namespace mirvane::win {
+
+namespace {
+
+struct ToolButtonSpec {
+  int id;
+  int image;  // index in the strip, or -1 for a divider
+  BYTE style;
+  const char* hint;
+};
+
+// TBarMain: dividers after the on-top, delete, editor, down and settings buttons.
+constexpr ToolButtonSpec kMainButtons[] = {
+    {kToMainTop, 0, BTNS_CHECK, "常に手前に表示する"},
+    {0, -1, BTNS_SEP, nullptr},
+    {kToMainSave, 1, BTNS_BUTTON, "名前を付けてﾌｧｲﾙに保存(Ctrl+S)"},
+    {kToMainDel, 2, BTNS_BUTTON, "行の削除(Del)"},
+    {0, -1, BTNS_SEP, nullptr},
+    {kToMainEdit, 3, BTNS_BUTTON, "編集/全体表示(F2)"},
+    {kToMainExUp, 4, BTNS_BUTTON, "エディタの起動(F5)"},
+    {0, -1, BTNS_SEP, nullptr},
+    {kToMainUp, 5, BTNS_BUTTON, "上に移動する(Ctrl+Up)"},
+    {kToMainDown, 6, BTNS_BUTTON, "下に移動する(Ctrl+Down)"},
+    {0, -1, BTNS_SEP, nullptr},
+    {kToMainOpt, 7, BTNS_BUTTON | BTNS_DROPDOWN, "設定"},
+    {0, -1, BTNS_SEP, nullptr},
+    {kToMainHelp, 8, BTNS_BUTTON | BTNS_DROPDOWN, "ヘルプ情報"},
+};
+
+HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, HWND parent, int id) {
+  return CreateWindowExW(exStyle, cls, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Application::Instance(), nullptr);
+}
+
+}  // namespace
+
+MainToolBar::~MainToolBar() {
+  if (toolImages_) ImageList_Destroy(toolImages_);
+}
+
+void MainToolBar::Create(HWND parent) {
+  parent_ = parent;
+  const UINT dpi = DpiOf(parent);
+  rebar_ = CreateChild(
+      REBARCLASSNAMEW,
+      WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
+      WS_EX_TOOLWINDOW, parent, kIdRebar);
+  toolBar_ = CreateChild(
+      TOOLBARCLASSNAMEW,
+      WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+      rebar_, kIdToolBar);
+  SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  SendMessageW(toolBar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+
+  // Images drawn for 16 and 24 pixels: the larger strip serves high DPI.
+  const bool large = dpi >= 144;
+  const int size = large ? 24 : 16;
+  toolImages_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 9, 0);
+  HBITMAP strip = static_cast<HBITMAP>(LoadImageW(Application::Instance(),
+                                                  MAKEINTRESOURCEW(large ? IDB_TOOLBAR24 : IDB_TOOLBAR16),
+                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  ImageList_AddMasked(toolImages_, strip, RGB(255, 0, 255));
+  DeleteObject(strip);
+  SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_));
+  SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(ScaleForDpi(24, dpi), size + ScaleForDpi(6, dpi)));
+
+  for (const ToolButtonSpec& spec : kMainButtons) {
+    TBBUTTON b{};
+    b.iBitmap = spec.image >= 0 ? spec.image : ScaleForDpi(6, dpi);
+    b.idCommand = spec.id;
+    b.fsState = TBSTATE_ENABLED;
+    b.fsStyle = spec.style;
+    SendMessageW(toolBar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
+  }
+  SIZE ideal{};
+  SendMessageW(toolBar_, TB_GETIDEALSIZE, FALSE, reinterpret_cast<LPARAM>(&ideal));
+  const DWORD buttonSize = static_cast<DWORD>(SendMessageW(toolBar_, TB_GETBUTTONSIZE, 0, 0));
+
+  REBARBANDINFOW band{};
+  band.cbSize = sizeof band;
+  band.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE | RBBIM_STYLE | RBBIM_SIZE | RBBIM_IDEALSIZE;
+  band.fStyle = RBBS_CHILDEDGE | RBBS_GRIPPERALWAYS;
+  band.hwndChild = toolBar_;
+  band.cxMinChild = 0;
+  band.cyMinChild = HIWORD(buttonSize);
+  band.cx = ideal.cx > 0 ? ideal.cx : 400;
+  band.cxIdeal = band.cx;
+  SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+
+  // The edit tool bar has its band from the start and stays hidden until edit mode needs it.
+  toolBarEdit_ =
+      CreateChild(TOOLBARCLASSNAMEW, TBSTYLE_FLAT | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+                  rebar_, kIdToolBarEdit);
+  band.hwndChild = toolBarEdit_;
+  band.fStyle |= RBBS_HIDDEN;
+  SendMessageW(rebar_, RB_INSERTBANDW, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&band));
+
+  optMenu_.reset(CreatePopupMenu());
+  AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptFont, Wide("フォントの設定...\tCtrl+F").c_str());
+  AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptHotKey, Wide("ホットキーの設定....").c_str());
+  AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptOption, Wide("オプション...").c_str());
+  helpMenu_.reset(CreatePopupMenu());
+  AppendMenuW(helpMenu_.get(), MF_STRING, kMnuHpHelp, Wide("ヘルプの目次\tF1").c_str());
+  AppendMenuW(helpMenu_.get(), MF_STRING, kMnuHpAbout, Wide("バージョン情報...").c_str());
+}
+
+int MainToolBar::Height() const {
+  SendMessageW(rebar_, WM_SIZE, 0, 0);
+  RECT rb;
+  GetWindowRect(rebar_, &rb);
+  return rb.bottom - rb.top;
+}
+
+bool MainToolBar::OnTop() const { return SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0; }
+
+void MainToolBar::SetOnTop(bool onTop) {
+  SendMessageW(toolBar_, TB_CHECKBUTTON, kToMainTop, MAKELPARAM(onTop, 0));
+}
+
+void MainToolBar::EnableButton(int id, bool enabled) {
+  SendMessageW(toolBar_, TB_ENABLEBUTTON, static_cast<WPARAM>(id), MAKELPARAM(enabled, 0));
+}
+
+bool MainToolBar::ButtonEnabled(int id) const {
+  return SendMessageW(toolBar_, TB_ISBUTTONENABLED, static_cast<WPARAM>(id), 0) != 0;
+}
+
+bool MainToolBar::GetHint(NMTTDISPINFOW* info) {
+  for (const ToolButtonSpec& spec : kMainButtons) {
+    if (spec.hint && static_cast<UINT_PTR>(spec.id) == info->hdr.idFrom) {
+      hint_ = Wide(spec.hint);
+      info->lpszText = hint_.data();
+      return true;
+    }
+  }
+  return false;
+}
+
+void MainToolBar::ShowDropDown(int id) {
+  RECT r;
+  SendMessageW(toolBar_, TB_GETRECT, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&r));
+  MapWindowPoints(toolBar_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  HMENU menu = id == kToMainOpt ? optMenu_.get() : helpMenu_.get();
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, 0, parent_, nullptr);
+}
+
+}  // namespace mirvane::win

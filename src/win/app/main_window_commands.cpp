@@ -1,0 +1,347 @@
+// The main window's commands and keys: list commands (copy back, delete, clear, move), tabs, the
+// tool bar's and menus' commands, and the keys a list sees before its box.
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/application.h"
+#include "app/main_window.h"
+#include "app/main_window_ids.h"
+#include "app/preview_pane.h"
+#include "core/quote_lines.h"
+#include "ui/dpi.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+
+namespace mirvane::win {
+
+void TfrmMirva::SetCountCaption() { SetText(hwnd(), views_.CountCaption()); }
+
+void TfrmMirva::ShowTextItems() {
+  SetCountCaption();
+  const TextList& list = views_.TextListOf(ActiveTab());
+  const std::string preview = JoinSelectedTexts(list, CurrentListSettings());
+  UpdateListCommands(list.Count() > 0);
+  views_.ShowTextPreview(preview);
+}
+
+void TfrmMirva::ShowGraphicItem() {
+  SetCountCaption();
+  const int current = graphicItems_.Current();
+  if (current < 0) {
+    UpdateListCommands(false);
+    return;
+  }
+  UpdateListCommands(true);
+  views_.ShowGraphicPreview(graphicItems_.Record(current));
+}
+
+void TfrmMirva::UpdateListCommands(bool hasItems) {
+  listMenus_.SetGraphicMenuEnabled(hasItems);
+  views_.ShowStripFor(hasItems);
+  for (int id : {kToMainSave, kToMainDel, kToMainEdit, kToMainExUp}) toolBar_.EnableButton(id, hasItems);
+  bool up = false;
+  bool down = false;
+  const int count = views_.CurrentCount();
+  if (hasItems && count >= 2 && views_.SelectedCount() <= 1) {
+    const int current = views_.CurrentIndex();
+    up = true;
+    down = true;
+    if (current == 0) {
+      up = false;
+    } else if (current == count - 1) {
+      down = false;
+    }
+  }
+  toolBar_.EnableButton(kToMainUp, up);
+  toolBar_.EnableButton(kToMainDown, down);
+  listMenus_.EnableMoves(up, down);
+}
+
+void TfrmMirva::lstClipClick() {
+  views_.SyncSelectionFromListBox(ActiveTab());
+  if (ActiveTab() == Tab::Graphic) {
+    ShowGraphicItem();
+  } else {
+    ShowTextItems();
+  }
+}
+
+void TfrmMirva::lstClipDblClick() {
+  if (views_.CurrentCount() == 0) return;
+  if (ActiveTab() == Tab::Graphic) {
+    CopyGraphicToClipboard();
+  } else {
+    CopyTextToClipboard();
+  }
+  target_.FindPasteTarget(hwnd(), toolBar_.OnTop());
+  if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
+  if (settings_.AutoPaste) PasteTarget::SendPasteKeys(settings_.PasteMode);
+}
+
+void TfrmMirva::CopyTextToClipboard() {
+  std::string text = JoinSelectedTexts(views_.TextListOf(ActiveTab()), CurrentListSettings());
+  if (views_.Quote()) text = QuoteLines(text, settings_.Infu, settings_.InfuE);
+  watcher_.WriteText(text);
+  UpdateListCommands(true);
+  views_.SetPreviewBlue(true);
+}
+
+void TfrmMirva::CopyGraphicToClipboard() {
+  const int current = graphicItems_.Current();
+  if (current < 0) return;
+  watcher_.WritePicture(graphicItems_.Record(current).Picture);
+  UpdateListCommands(true);
+}
+
+void TfrmMirva::mnuLstDelClick() {
+  if (views_.CurrentCount() == 0) return;
+  if (ActiveTab() == Tab::Graphic) {
+    DeleteSelectedItems(graphicItems_);
+  } else {
+    DeleteSelectedItems(views_.TextListOf(ActiveTab()));
+  }
+  views_.SyncListBox(ActiveTab());
+  views_.ClearPreview();
+  UpdateListCommands(false);
+  if (ActiveTab() == Tab::Graphic) {
+    ShowGraphicItem();
+  } else {
+    ShowTextItems();
+  }
+}
+
+void TfrmMirva::mnuLstClearClick() {
+  if (views_.CurrentCount() == 0) return;
+  if (MessageBoxText(hwnd(), "履歴リストの内容をすべてクリアします。よろしいですか？", Application::Title(),
+                     MB_YESNO | MB_ICONWARNING) == IDNO) {
+    return;
+  }
+  if (ActiveTab() == Tab::Graphic) {
+    ClearList(graphicItems_);
+  } else {
+    ClearList(views_.TextListOf(ActiveTab()));
+  }
+  views_.SyncListBox(ActiveTab());
+  views_.ClearPreview();
+  UpdateListCommands(false);
+}
+
+void TfrmMirva::mnuTextCopyClick() {
+  if (views_.CurrentCount() == 0 || ActiveTab() != Tab::Clip) return;
+  CopyToSavedTexts(clipItems_, textItems_, CurrentListSettings());
+  views_.SyncListBox(Tab::Text);
+  UpdateListCommands(true);
+}
+
+void TfrmMirva::ToMainUPClick() {
+  if (views_.CurrentCount() == 0) return;
+  if (ActiveTab() == Tab::Graphic) {
+    MoveItem(graphicItems_, MoveMode::Entry, Direction::Up);
+  } else {
+    MoveItem(views_.TextListOf(ActiveTab()), MoveMode::Entry, Direction::Up);
+  }
+  views_.SyncListBox(ActiveTab());
+  UpdateListCommands(true);
+}
+
+void TfrmMirva::ToMainDownClick() {
+  if (views_.CurrentCount() == 0) return;
+  if (ActiveTab() == Tab::Graphic) {
+    MoveItem(graphicItems_, MoveMode::Entry, Direction::Down);
+  } else {
+    MoveItem(views_.TextListOf(ActiveTab()), MoveMode::Entry, Direction::Down);
+  }
+  views_.SyncListBox(ActiveTab());
+  UpdateListCommands(true);
+}
+
+void TfrmMirva::SelectTab(Tab tab) {
+  TabCtrl_SetCurSel(views_.TabControl(), static_cast<int>(tab));
+  MainPageChange();
+}
+
+void TfrmMirva::MainPageChange() {
+  views_.MainPageChange();
+  if (ActiveTab() == Tab::Graphic) {
+    ShowGraphicItem();
+  } else {
+    ShowTextItems();
+  }
+}
+
+void TfrmMirva::SBarClick() {
+  views_.SetRealSize(!views_.RealSize());
+  lstClipClick();
+}
+
+void TfrmMirva::mnuAppTaskInClick() { ShowWindow(hwnd(), SW_HIDE); }
+
+void TfrmMirva::mnuOptFontClick() {
+  LOGFONTW lf{};
+  // The font the lists show now, as the dialog's start.
+  HFONT current = reinterpret_cast<HFONT>(SendMessageW(views_.ListBoxOf(Tab::Clip), WM_GETFONT, 0, 0));
+  GetObjectW(current, sizeof lf, &lf);
+  CHOOSEFONTW cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = hwnd();
+  cf.lpLogFont = &lf;
+  cf.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
+  if (!ChooseFontW(&cf)) return;
+  ListFont& f = windowState_.font;
+  f.Name = Narrow(lf.lfFaceName);
+  f.Size = cf.iPointSize > 0
+               ? (cf.iPointSize + 5) / 10
+               : MulDiv(lf.lfHeight < 0 ? -lf.lfHeight : lf.lfHeight, 72, static_cast<int>(DpiOf(hwnd())));
+  f.Bold = lf.lfWeight >= FW_BOLD;
+  f.Latalic = lf.lfItalic != 0;
+  views_.ApplyListFont(f);
+  for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) views_.SyncListBox(tab);
+}
+
+void TfrmMirva::OnCommand(int id, int code, HWND control) {
+  if (control && (id == kIdLstClip || id == kIdLstText || id == kIdLstGraphic)) {
+    if (code == LBN_SELCHANGE) lstClipClick();
+    if (code == LBN_DBLCLK) lstClipDblClick();
+    if (code == LBN_SETFOCUS) views_.SetImeForFocus(control);
+    return;
+  }
+  if (control && id == kIdMemo) {
+    if (code == EN_SETFOCUS) views_.SetImeForFocus(control);
+    return;
+  }
+  if (control && id == kIdChkInyo) {
+    if (code == BN_CLICKED) views_.ChkInyoClick();
+    return;
+  }
+  switch (id) {
+    case kMnuClipCopy:
+    case kMnuGraClipCopy:
+      lstClipDblClick();
+      break;
+    case kMnuTextCopy:
+      mnuTextCopyClick();
+      break;
+    case kToMainDel:
+    case kMnuLstDel:
+    case kMnuGraLstDel:
+      mnuLstDelClick();
+      break;
+    case kMnuLstClear:
+    case kMnuGraLstClear:
+      mnuLstClearClick();
+      break;
+    case kToMainUp:
+    case kMnuLstUp:
+    case kMnuGraLstUp:
+      ToMainUPClick();
+      break;
+    case kToMainDown:
+    case kMnuLstDown:
+    case kMnuGraLstDown:
+      ToMainDownClick();
+      break;
+    case kMnuLstTaskIn:
+    case kMnuGraLstTaskIn:
+      mnuAppTaskInClick();
+      break;
+    case kToMainTop:
+      SetTopMost(hwnd(), toolBar_.OnTop());
+      break;
+    case kMnuOptFont:
+      mnuOptFontClick();
+      break;
+    case kMnuOptHotKey:
+      hotKeys_.mnuOptHotKeyClick();
+      break;
+    case kToMainOpt:
+    case kToMainHelp:
+      // A press on the button itself opens its menu too.
+      toolBar_.ShowDropDown(id);
+      break;
+    default:
+      // Saving, edit mode, the editor, options, help: their commands come with their features.
+      break;
+  }
+}
+
+LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
+  if (hdr->hwndFrom == views_.TabControl() && hdr->code == TCN_SELCHANGE) {
+    MainPageChange();
+    return 0;
+  }
+  if (hdr->hwndFrom == views_.SBar() && hdr->code == NM_CLICK) {
+    SBarClick();
+    return 0;
+  }
+  if (hdr->hwndFrom == toolBar_.Rebar() && hdr->code == RBN_HEIGHTCHANGE) {
+    FormResize();
+    return 0;
+  }
+  if (hdr->code == TTN_GETDISPINFOW) {
+    toolBar_.GetHint(reinterpret_cast<NMTTDISPINFOW*>(hdr));
+    return 0;
+  }
+  if (hdr->hwndFrom == toolBar_.ToolBar() && hdr->code == TBN_DROPDOWN) {
+    toolBar_.ShowDropDown(reinterpret_cast<NMTOOLBARW*>(hdr)->iItem);
+    return TBDDRET_DEFAULT;
+  }
+  return 0;
+}
+
+// The keys the window sees before its controls, in the order the window matches them:
+// the focused list's menu shortcuts, the window-wide shortcuts, then the child keys.
+bool TfrmMirva::PreTranslateMessage(MSG& msg) {
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
+  const HWND focus = GetFocus();
+  const bool inList = views_.IsListBox(focus);
+  int id = 0;
+  if (inList) {
+    const bool graphic = focus == views_.ListBoxOf(Tab::Graphic);
+    id = listMenus_.ListShortcut(msg.wParam, graphic);
+    if ((id == kMnuLstUp || id == kMnuGraLstUp) && !toolBar_.ButtonEnabled(kToMainUp)) id = 0;
+    if ((id == kMnuLstDown || id == kMnuGraLstDown) && !toolBar_.ButtonEnabled(kToMainDown)) id = 0;
+    // While the graphic list has no menu, its shortcuts are off with it.
+    if (graphic && !listMenus_.GraphicMenuEnabled()) id = 0;
+  }
+  if (!id) id = listMenus_.WindowShortcut(msg.wParam);
+  if (id) {
+    OnCommand(id, 0, nullptr);
+    return true;
+  }
+  if (inList && ChildKey(msg.wParam)) return true;
+  if (msg.wParam == VK_TAB && IsDialogMessageW(hwnd(), &msg)) return true;
+  return false;
+}
+
+bool TfrmMirva::ChildKey(WPARAM key) {
+  const int vk = static_cast<int>(key);
+  if (vk == (VkKeyScanA('E') & 0xFF)) {
+    // Edit mode comes with its feature; the key is the list's no more.
+    return true;
+  }
+  switch (vk) {
+    case 0x1D:  // 無変換
+      if (ActiveTab() == Tab::Graphic) {
+        SBarClick();
+      } else {
+        views_.SetQuote(!views_.Quote());
+      }
+      return true;
+    case VK_LEFT:
+      SelectTab(static_cast<Tab>((static_cast<int>(ActiveTab()) + 2) % 3));
+      return true;
+    case VK_RIGHT:
+      SelectTab(static_cast<Tab>((static_cast<int>(ActiveTab()) + 1) % 3));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace mirvane::win

@@ -1,0 +1,177 @@
+// The popup menus at the caret: built from the lists and the custom text file, shown, and the chosen item
+// pasted.
+#include "app/popup_menus.h"
+
+#include <string>
+#include <vector>
+
+#include "app/clipboard_watcher.h"
+#include "app/main_window_ids.h"
+#include "app/paste_target.h"
+#include "core/quote_lines.h"
+#include "core/text_tags.h"
+#include "dialogs/input_box.h"
+#include "dialogs/input_wizard_dialog.h"
+#include "platform/win32_clipboard.h"
+#include "platform/win32_clock.h"
+#include "platform/win32_file_system.h"
+#include "ui/handles.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+
+namespace mirvane::win {
+
+namespace {
+
+// The clipboard's text for the tags, as a paste finds it.
+class ClipboardTextSource : public ClipboardText {
+ public:
+  explicit ClipboardTextSource(HWND owner) : owner_(owner) {}
+  std::optional<std::string> ReadText() override {
+    Win32Clipboard clipboard(owner_);
+    if (!clipboard.HasText()) return std::nullopt;
+    return clipboard.ReadText();
+  }
+
+ private:
+  HWND owner_;
+};
+
+// A "-" caption is drawn as a separator line that cannot be chosen.
+void AppendItems(HMENU menu, const std::vector<MenuItem>& items) {
+  for (const MenuItem& item : items) {
+    if (item.caption == "-") {
+      AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+      continue;
+    }
+    const std::wstring caption = Wide(item.caption);
+    const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
+    if (!item.children.empty()) {
+      HMENU sub = CreatePopupMenu();
+      AppendItems(sub, item.children);
+      AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
+    } else {
+      const UINT_PTR id =
+          item.pastes ? static_cast<UINT_PTR>(kPasteCommandBase + item.tag * 32 + item.index) : 0;
+      AppendMenuW(menu, MF_STRING | state, id, caption.c_str());
+    }
+  }
+}
+
+bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+
+}  // namespace
+
+PopupMenus::PopupMenus(const Settings& settings, PopupLists lists, PasteTarget& target,
+                       ClipboardWatcher& watcher)
+    : settings_(settings), lists_(lists), target_(target), watcher_(watcher) {}
+
+PopupMenus::~PopupMenus() = default;
+
+void PopupMenus::Create(HWND owner) {
+  owner_ = owner;
+  customFiles_ = std::make_unique<Win32CustomFileSource>();
+  customTexts_ = std::make_unique<CustomTextStore>(*customFiles_, static_cast<MessageSink&>(*this));
+  frmTag_ = std::make_unique<TfrmTag>();
+  frmTag_->Create(owner);
+  inputBox_ = std::make_unique<InputBox>();
+  inputBox_->Create(owner);
+}
+
+void PopupMenus::ShowMessage(std::string_view text) { win::ShowMessage(text); }
+
+bool PopupMenus::LoadCustomFile() { return customTexts_->LoadCustomFile(settings_.GetCusFile); }
+
+bool PopupMenus::BuildHistoryMenu(PopupKind kind) {
+  std::vector<std::string> clipLines, textLines;
+  std::vector<GraphicMenuEntry> graphics;
+  for (int i = 0; i < lists_.clipItems.Count(); ++i) clipLines.push_back(lists_.clipItems.Line(i));
+  for (int i = 0; i < lists_.textItems.Count(); ++i) textLines.push_back(lists_.textItems.Line(i));
+  for (int i = 0; i < lists_.graphicItems.Count(); ++i) {
+    const TGrhClipRec& rec = lists_.graphicItems.Record(i);
+    graphics.push_back(GraphicMenuEntry{rec.TypeCode, lists_.graphicItems.Line(i), rec.Width, rec.Height});
+  }
+  HistoryMenuInput input{clipLines,         textLines,           graphics,
+                         settings_.MaxMCnt, settings_.MaxmnuLen, settings_.RireAdd};
+  return mirvane::BuildHistoryMenu(kind, input, PopupMenu, [this](MenuModel& menu) {
+    return mirvane::BuildCustomMenu(*customTexts_, settings_.GetCusFile, settings_.MaxmnuLen, menu);
+  });
+}
+
+void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop) {
+  const POINT p = target_.RememberForeground(positionMode);
+  SetForegroundWindow(owner_);
+  if (fromTray) target_.FindPasteTarget(owner_, keepOnTop);
+  int chosen = 0;
+  if (BuildHistoryMenu(kind)) {
+    UniqueMenu menu(CreatePopupMenu());
+    AppendItems(menu.get(), PopupMenu.Items());
+    chosen = TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x,
+                            p.y, 0, owner_, nullptr);
+    // Lets the menu close properly when the user clicks elsewhere.
+    PostMessageW(owner_, WM_NULL, 0, 0);
+  }
+  if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
+  if (chosen >= kPasteCommandBase) {
+    const int code = chosen - kPasteCommandBase;
+    PostMessageW(owner_, kWmPasteItem, static_cast<WPARAM>(code / 32), static_cast<LPARAM>(code % 32));
+  }
+}
+
+void PopupMenus::PasteMenuItemClick(int tag, int index) {
+  std::string head, tail;
+  const PasteTarget::State saved = target_.Saved();
+
+  bool isText = true;
+  std::string text;
+  const Picture* picture = nullptr;
+  if (tag == kTagTextHistory || tag == kTagSavedTexts) {
+    // The item is fetched by its index in the list as it stands now.
+    const TextList& list = tag == kTagTextHistory ? lists_.clipItems : lists_.textItems;
+    if (index >= list.Count()) return;
+    text = list.Record(index).Text;
+  } else if (tag == kTagGraphicHistory) {
+    if (index >= lists_.graphicItems.Count()) return;
+    picture = &lists_.graphicItems.Record(index).Picture;
+    isText = false;
+  } else if (tag >= 1 && tag <= kCustomGroups) {
+    text = customTexts_->Tables().CustomTexts[tag][index + 1];
+    Win32Clock clock;
+    Win32Locale locale;
+    ClipboardTextSource clipboard(owner_);
+    text = ExpandDateTags(text, clock, locale);
+    text = ExpandCaseTag(text, clipboard);
+    text = ExpandQuoteTag(text, clipboard);
+    if (!frmTag_->Running()) {
+      SetForegroundWindow(owner_);
+      text = frmTag_->RunInputWizard(text);
+    }
+  } else {
+    return;
+  }
+
+  if (isText) {
+    if (KeyDown(VK_SHIFT)) {
+      head = settings_.Infu;
+      tail = settings_.InfuE;
+    }
+    if (KeyDown(VK_CONTROL)) {
+      SetForegroundWindow(owner_);
+      head = inputBox_->Ask("引用符入力ダイアログ", "行頭に付加する引用符を入力して下さい。");
+      tail = inputBox_->Ask("引用符入力ダイアログ", "行末に付加する引用符を入力して下さい。");
+    }
+  }
+  // A menu opened while a dialog above was up may have moved the target; this paste keeps its own.
+  target_.Restore(saved);
+
+  if (isText) {
+    watcher_.WriteText(head.empty() && tail.empty() ? text : QuoteLines(text, head, tail));
+  } else {
+    watcher_.WritePicture(*picture);
+  }
+
+  target_.Activate(settings_.SetCur);
+  if (settings_.AutoPaste) target_.Paste(settings_.PasteMode);
+}
+
+}  // namespace mirvane::win

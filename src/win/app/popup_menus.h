@@ -1,0 +1,63 @@
+// The history and custom popup menus opened by the hot keys at the caret, and the paste of the item chosen.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string_view>
+
+#include "core/clip_list.h"
+#include "core/custom_text_file.h"
+#include "core/history_menu.h"
+#include "core/menu_model.h"
+#include "core/settings.h"
+
+namespace mirvane::win {
+
+class ClipboardWatcher;
+class InputBox;
+class PasteTarget;
+class TfrmTag;
+class Win32CustomFileSource;
+
+// The lists a popup menu offers, read as they stand when it opens.
+struct PopupLists {
+  const TextList& clipItems;
+  const TextList& textItems;
+  const GraphicList& graphicItems;
+};
+
+class PopupMenus : private MessageSink {
+ public:
+  PopupMenus(const Settings& settings, PopupLists lists, PasteTarget& target, ClipboardWatcher& watcher);
+  ~PopupMenus() override;
+
+  // The input wizard, the quote dialog and the custom text store, owned by owner.
+  void Create(HWND owner);
+  // Reads the custom text file named in the settings; false when it is missing or unusable.
+  bool LoadCustomFile();
+
+  // Remembers the window in front, shows the menu and, when an item is chosen, posts
+  // kWmPasteItem so the paste runs once the menu is gone. From the tray the target is
+  // the window below ours instead; keepOnTop is the window's own always-on-top state.
+  void ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop);
+  // kWmPasteItem: writes the item to the clipboard and pastes it into the target.
+  void PasteMenuItemClick(int tag, int index);
+
+ private:
+  bool BuildHistoryMenu(PopupKind kind);
+  void ShowMessage(std::string_view text) override;
+
+  const Settings& settings_;
+  PopupLists lists_;
+  PasteTarget& target_;
+  ClipboardWatcher& watcher_;
+  HWND owner_ = nullptr;
+  MenuModel PopupMenu;
+  std::unique_ptr<Win32CustomFileSource> customFiles_;
+  std::unique_ptr<CustomTextStore> customTexts_;
+  std::unique_ptr<TfrmTag> frmTag_;
+  std::unique_ptr<InputBox> inputBox_;
+};
+
+}  // namespace mirvane::win
