@@ -68,7 +68,9 @@ bool InputWizard::Start(std::string_view text) {
 }
 
 WizardAction InputWizard::ButNextClick(WizardButton button, std::string_view editText) {
-  if (stepCount_ == 0) return WizardAction::Close;
+  // A press that arrives after the run completed (the second click of a double
+  // click on the last step) or before one started has no step to write to.
+  if (stepCount_ == 0 || done_ || step_ < 1 || step_ > stepCount_) return WizardAction::Close;
   answers_[step_ - 1] = std::string(editText);
   switch (button) {
     case WizardButton::Cancel:

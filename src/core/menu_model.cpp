@@ -29,4 +29,18 @@ MenuItem& MenuModel::Add(std::string_view caption, int tag, bool pastes) {
   return Append(items_, caption, tag, pastes);
 }
 
+int PasteCommands::Add(const MenuItem& item) {
+  const long long id = static_cast<long long>(firstId_) + static_cast<long long>(choices_.size());
+  if (id > lastId_) return 0;
+  choices_.push_back(PasteChoice{item.tag, item.index});
+  return static_cast<int>(id);
+}
+
+std::optional<PasteChoice> PasteCommands::Find(int id) const {
+  if (id < firstId_) return std::nullopt;
+  const auto offset = static_cast<std::size_t>(static_cast<long long>(id) - firstId_);
+  if (offset >= choices_.size()) return std::nullopt;
+  return choices_[offset];
+}
+
 }  // namespace mirvane

@@ -1,6 +1,7 @@
 // Portable model of a popup menu: the tree the Windows side turns into a real menu.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,29 @@ class MenuModel {
 
  private:
   std::vector<MenuItem> items_;
+};
+
+// What a pasting item stands for: its tag and its index within its parent.
+struct PasteChoice {
+  int tag = 0;
+  int index = 0;
+  friend bool operator==(const PasteChoice&, const PasteChoice&) = default;
+};
+
+// The command numbers of a menu's pasting items: handed out from firstId upward
+// in the order the items are added, and each number looked up again as the item
+// it stands for. Any stored menu size works this way; nothing is packed into the
+// number. Past lastId there are no numbers left and Add gives 0.
+class PasteCommands {
+ public:
+  PasteCommands(int firstId, int lastId) : firstId_(firstId), lastId_(lastId) {}
+  int Add(const MenuItem& item);
+  std::optional<PasteChoice> Find(int id) const;
+
+ private:
+  int firstId_;
+  int lastId_;
+  std::vector<PasteChoice> choices_;
 };
 
 }  // namespace mirvane

@@ -113,11 +113,8 @@ unsigned HotKeyModifiers(const Shortcut& shortcut) {
   return flags;
 }
 
-bool HotKeysCollide(std::string_view active, std::string_view popupR, std::string_view popupS,
-                    const KeyNames& names) {
-  const auto same = [&](std::string_view a, std::string_view b) {
-    return !a.empty() && !b.empty() && TextToShortcut(a, names) == TextToShortcut(b, names);
-  };
+bool HotKeysCollide(const Shortcut& active, const Shortcut& popupR, const Shortcut& popupS) {
+  const auto same = [](const Shortcut& a, const Shortcut& b) { return !a.IsEmpty() && a == b; };
   return same(active, popupR) || same(active, popupS) || same(popupR, popupS);
 }
 

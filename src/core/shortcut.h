@@ -43,9 +43,10 @@ inline constexpr unsigned kModControl = 0x2;
 inline constexpr unsigned kModShift = 0x4;
 unsigned HotKeyModifiers(const Shortcut& shortcut);
 
-// The hot key dialog refuses its input when two of the three texts (Active,
-// PopupR, PopupS) are non-empty and name the same shortcut.
-bool HotKeysCollide(std::string_view active, std::string_view popupR, std::string_view popupS,
-                    const KeyNames& names);
+// The hot key dialog refuses its input when two of the three controls (Active,
+// PopupR, PopupS) hold the same non-empty shortcut. The shortcuts are compared as
+// the controls hold them, not as their texts read back: Alt+keypad 1 is written
+// "Alt+Num 1" but reads back as Alt+1, and is another key.
+bool HotKeysCollide(const Shortcut& active, const Shortcut& popupR, const Shortcut& popupS);
 
 }  // namespace mirvane

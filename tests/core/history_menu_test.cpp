@@ -102,5 +102,41 @@ TEST(HistoryMenu, CustomKindHoldsTheGroupsAlone) {
   EXPECT_EQ(Captions(menu.Items()), (std::vector<std::string>{"定型文"}));
 }
 
+// With more than 32 items a section, every pasting item still gets a number of
+// its own that leads back to its own tag and index.
+TEST(HistoryMenu, PasteCommandsLeadBackToTheItemChosenAtAnyMenuSize) {
+  std::vector<std::string> texts, saved;
+  std::vector<GraphicMenuEntry> graphics;
+  for (int i = 0; i < 70; ++i) {
+    texts.push_back("t" + std::to_string(i));
+    saved.push_back("s" + std::to_string(i));
+    graphics.push_back(GraphicMenuEntry{"B", "g" + std::to_string(i), 1, 1});
+  }
+  HistoryMenuInput input{texts, saved, graphics, 70, 40, false};
+  MenuModel menu;
+  ASSERT_TRUE(BuildHistoryMenu(PopupKind::History, input, menu, kNoCustom));
+  PasteCommands commands(0x1000, 0xFFFF);
+  std::vector<std::pair<int, PasteChoice>> numbered;
+  for (const MenuItem& section : menu.Items()) {
+    for (const MenuItem& item : section.children) {
+      if (item.pastes) numbered.emplace_back(commands.Add(item), PasteChoice{item.tag, item.index});
+    }
+  }
+  ASSERT_EQ(numbered.size(), 210u);
+  for (const auto& [id, choice] : numbered) {
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(commands.Find(id), choice) << id;
+  }
+  EXPECT_EQ(commands.Find(numbered[32].first), (PasteChoice{kTagTextHistory, 32}));
+  EXPECT_EQ(commands.Find(numbered[140 + 40].first), (PasteChoice{kTagGraphicHistory, 40}));
+  EXPECT_EQ(commands.Find(0x0FFF), std::nullopt);
+  EXPECT_EQ(commands.Find(0x1000 + 210), std::nullopt);
+
+  PasteCommands few(10, 11);
+  EXPECT_EQ(few.Add(menu.Items()[0].children[0]), 10);
+  EXPECT_EQ(few.Add(menu.Items()[0].children[1]), 11);
+  EXPECT_EQ(few.Add(menu.Items()[0].children[2]), 0);
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -151,3 +151,30 @@ TEST(InputWizard, BackAtTheFirstStepStaysThere) {
 
 }  // namespace
 }  // namespace mirvane
+
+namespace mirvane {
+namespace {
+
+// Presses after the last step, or with no run, change nothing: no answer is
+// written past the steps and the filled-in body stays as it was.
+TEST(InputWizard, PressesOutsideTheStepsAreIgnored) {
+  InputWizard wizard;
+  for (WizardButton button : {kNext, kBack, WizardButton::Cancel}) {
+    EXPECT_EQ(wizard.ButNextClick(button, "x"), WizardAction::Close);
+  }
+  ScriptedDialog dialog;
+  for (int i = 1; i <= 10; ++i) dialog.presses.emplace_back(kNext, "a" + std::to_string(i));
+  const std::string text = "<@=p1|p2|p3|p4|p5|p6|p7|p8|p9|p10>\r\n<@1>-<@10>";
+  ASSERT_EQ(wizard.RunInputWizard(text, dialog), "a1-a10");
+  ASSERT_EQ(wizard.Step(), 11);
+  for (WizardButton button : {kNext, kNext, kBack, WizardButton::Cancel}) {
+    EXPECT_EQ(wizard.ButNextClick(button, "stray"), WizardAction::Close);
+  }
+  EXPECT_EQ(wizard.Step(), 11);
+  EXPECT_EQ(wizard.Answer(10), "a10");
+  EXPECT_EQ(wizard.BodyText(), "a1-a10");
+  EXPECT_TRUE(wizard.Done());
+}
+
+}  // namespace
+}  // namespace mirvane

@@ -126,22 +126,30 @@ TEST(Shortcut, RegisterHotKeyModifierFlags) {
   EXPECT_EQ(HotKeyModifiers(Key('A', true, true, true)), 7u);
 }
 
-TEST(Shortcut, CollisionNeedsTwoNonEmptyTextsOfTheSameShortcut) {
+TEST(Shortcut, CollisionNeedsTwoNonEmptyControlsOfTheSameShortcut) {
+  const Shortcut altA = Key('A', false, false, true), altC = Key('C', false, false, true);
+  const Shortcut alt1 = Key('1', false, false, true), altNum1 = Key(0x61, false, false, true);
+  const Shortcut none;
   const struct {
-    const char* active;
-    const char* popupR;
-    const char* popupS;
+    Shortcut active, popupR, popupS;
     bool collide;
   } cases[] = {
-      {"Alt+A", "Alt+C", "", false},  {"Alt+A", "Alt+C", "Ctrl+Alt+C", false},
-      {"Alt+A", "Alt+A", "", true},   {"Alt+A", "", "Alt+A", true},
-      {"", "Alt+C", "Alt+C", true},   {"", "", "", false},
-      {"Alt+A", "ALT+A", "", true},  // same shortcut in another spelling
-      {"Ctrl+0", "", "Ctrl+0", true},
+      {altA, altC, none, false},
+      {altA, altC, Key('C', false, true, true), false},
+      {altA, altA, none, true},
+      {altA, none, altA, true},
+      {none, altC, altC, true},
+      {none, none, none, false},
+      {Key('0', false, true), none, Key('0', false, true), true},
+      // The keypad digit is a key of its own, though its text reads back as the digit.
+      {altNum1, alt1, none, false},
+      {none, altNum1, altNum1, true},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(HotKeysCollide(c.active, c.popupR, c.popupS, kNames), c.collide)
-        << c.active << " / " << c.popupR << " / " << c.popupS;
+  for (const auto& c : cases) {
+    EXPECT_EQ(HotKeysCollide(c.active, c.popupR, c.popupS), c.collide)
+        << ShortcutToText(c.active, kNames) << " / " << ShortcutToText(c.popupR, kNames) << " / "
+        << ShortcutToText(c.popupS, kNames);
+  }
 }
 
 }  // namespace

@@ -157,6 +157,22 @@ TEST_F(HotKeyDialogTest, CollisionIsRefusedAndCancelKeepsAndReRegistersTheOldKey
   EXPECT_EQ(registeredWith_, (std::vector<std::vector<std::string>>{{"ALT+A", "ALT+C", ""}}));
 }
 
+// The check compares the controls' keys: a keypad digit is not its digit key, though both read "1".
+TEST_F(HotKeyDialogTest, KeypadDigitBesideItsDigitKeyIsNoCollision) {
+  MessageBoxFound box;
+  // The last two steps run only when a refusal holds the dialog open.
+  ModalScript script(dialog_.hwnd(),
+                     {SetKey(TfrmHotKey::ActiveKey, MAKEWORD(VK_NUMPAD1, HOTKEYF_ALT)),
+                      SetKey(TfrmHotKey::PopupRKey, MAKEWORD('1', HOTKEYF_ALT)), Click(TfrmHotKey::ButOK),
+                      [&] {
+                        box = FindMessageBox();
+                        if (box.box) PostMessageW(box.box, WM_COMMAND, IDOK, 0);
+                      },
+                      Click(TfrmHotKey::ButCan)});
+  EXPECT_TRUE(dialog_.HotKeyShow([] {}, [] {}));
+  EXPECT_EQ(box.text, "");
+}
+
 TEST_F(HotKeyDialogTest, KeysTypedIntoAControlAreRecordedNotTakenByTheDialog) {
   LRESULT plain = 0;
   LRESULT mnemonic = 0;

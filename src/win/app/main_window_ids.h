@@ -74,9 +74,9 @@ inline constexpr int kHotKeyActive = 101;
 inline constexpr int kHotKeyPopupR = 102;
 inline constexpr int kHotKeyPopupS = 103;
 
-// Popup menu items that paste carry their tag and their index in the command:
-// kPasteCommandBase + tag * 32 + index (an index is below 30).
+// The command numbers of the popup menu items that paste (PasteCommands hands them out).
 inline constexpr int kPasteCommandBase = 0x1000;
+inline constexpr int kPasteCommandLast = 0xFFFF;
 
 // Runs the chosen item's paste after the menu has closed, through the queue.
 inline constexpr UINT kWmPasteItem = WM_APP + 1;

@@ -162,16 +162,13 @@ void TfrmHotKey::FormShow() {
 }
 
 void TfrmHotKey::ButOKClick() {
-  const std::string active = KeyText(ActiveKey);
-  const std::string popupR = KeyText(PopupRKey);
-  const std::string popupS = KeyText(PopupSKey);
-  if (HotKeysCollide(active, popupR, popupS, keyNames_)) {
+  if (HotKeysCollide(KeyOf(ActiveKey), KeyOf(PopupRKey), KeyOf(PopupSKey))) {
     MessageBoxText(hwnd(), "ホットキーが衝突しているため、登録できません。", Application::Title(), MB_OK);
     return;
   }
-  settings_.Active = active;
-  settings_.PopupR = popupR;
-  settings_.PopupS = popupS;
+  settings_.Active = KeyText(ActiveKey);
+  settings_.PopupR = KeyText(PopupRKey);
+  settings_.PopupS = KeyText(PopupSKey);
   result_ = true;
   EndModal();
 }
@@ -180,9 +177,11 @@ void TfrmHotKey::ButCanClick() { EndModal(); }
 
 void TfrmHotKey::ButHelpClick() { ShowHelpContext(hwnd(), kHelpContext); }
 
-std::string TfrmHotKey::KeyText(int control) const {
-  return ShortcutToText(FromHotKeyValue(SendMessageW(Item(control), HKM_GETHOTKEY, 0, 0)), keyNames_);
+Shortcut TfrmHotKey::KeyOf(int control) const {
+  return FromHotKeyValue(SendMessageW(Item(control), HKM_GETHOTKEY, 0, 0));
 }
+
+std::string TfrmHotKey::KeyText(int control) const { return ShortcutToText(KeyOf(control), keyNames_); }
 
 void TfrmHotKey::SetKey(int control, std::string_view text) {
   SendMessageW(Item(control), HKM_SETHOTKEY, ToHotKeyValue(TextToShortcut(text, keyNames_)), 0);

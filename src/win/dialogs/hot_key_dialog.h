@@ -52,6 +52,7 @@ class TfrmHotKey : public Dialog {
   void ButOKClick();
   void ButCanClick();
   void ButHelpClick();
+  Shortcut KeyOf(int control) const;
   std::string KeyText(int control) const;
   void SetKey(int control, std::string_view text);
 

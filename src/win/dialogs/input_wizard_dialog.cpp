@@ -76,6 +76,8 @@ void TfrmTag::ShowStep() {
 }
 
 void TfrmTag::OnCommand(int id, int code, HWND) {
+  // A click queued behind the one that ended the run reaches a hidden dialog.
+  if (!Modal()) return;
   if (code == BN_CLICKED && (id == ButCan || id == ButBack || id == ButNext)) ButNextClick(Item(id));
 }
 

@@ -340,6 +340,34 @@ MIRVANE_SCENARIO(paste_mode_1_types_shift_insert) {
   app.Exit();
 }
 
+// A stored "MaxMCnt" above 32: the last of forty items is the one pasted.
+MIRVANE_SCENARIO(large_history_menu_pastes_the_item_chosen) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "MaxMCnt", "40");
+  WriteStandardCustomFile(programPath);
+  const std::wstring folder = FolderOf(programPath);
+  CreateDirectoryW((folder + L"History").c_str(), nullptr);
+  char name[32];
+  for (int i = 1; i <= 40; ++i) {
+    std::snprintf(name, sizeof name, "%03d", i);
+    WriteWholeFile(folder + L"History\\HsTxt" + win::Wide(name) + L".dat", "item " + std::string(name));
+  }
+  App app(programPath);
+  const std::vector<std::string> rows = ListBoxRows(app.List(kLstClip));
+  Check(rows.size() == 40, "the text history holds " + std::to_string(rows.size()) + " entries, not 40");
+  Notepad notepad;
+  notepad.Front();
+  Step("Alt+C, the text history, Up to its last item (the 40th), Enter");
+  SendKeys({VK_MENU, 'C'});
+  app.WaitForMenu();
+  Press(VK_DOWN);
+  Press(VK_RIGHT);
+  Press(VK_UP);
+  Press(VK_RETURN);
+  notepad.WaitForText(rows.back());
+  app.Exit();
+}
+
 MIRVANE_SCENARIO(custom_menu_pastes_todays_date) {
   PrepareCustomFile(programPath,
                     ";日付の定型文\r\n[日付]\r\n今日||<\\Y1>/<\\M1>/"
