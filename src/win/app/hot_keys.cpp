@@ -23,6 +23,8 @@ void HotKeys::Create(HWND owner) {
 }
 
 void HotKeys::RegisterHotKeys() {
+  if (registered_) return;
+  registered_ = true;
   const std::pair<const std::string*, int> keys[] = {{&settings_.Active, kHotKeyActive},
                                                      {&settings_.PopupR, kHotKeyPopupR},
                                                      {&settings_.PopupS, kHotKeyPopupS}};
@@ -36,6 +38,8 @@ void HotKeys::RegisterHotKeys() {
 }
 
 void HotKeys::UnregisterHotKeys() {
+  if (!registered_) return;
+  registered_ = false;
   if (!settings_.Active.empty()) UnregisterHotKey(owner_, kHotKeyActive);
   if (!settings_.PopupR.empty()) UnregisterHotKey(owner_, kHotKeyPopupR);
   if (!settings_.PopupS.empty()) UnregisterHotKey(owner_, kHotKeyPopupS);

@@ -109,8 +109,8 @@ void ListMenus::Create() {
   popGraList_.reset(BuildMenu(kPopMnuGraList, std::size(kPopMnuGraList)));
 }
 
-int ListMenus::ListShortcut(WPARAM vk, bool graphic) const {
-  const int shortcut = ShortcutOfKey(vk);
+int ListMenus::ListShortcut(WPARAM vk, bool graphic, bool withModifiers) const {
+  const int shortcut = withModifiers ? ShortcutOfKey(vk) : static_cast<int>(vk);
   if (shortcut < 0) return 0;
   return graphic ? FindShortcut(kPopMnuGraList, shortcut) : FindShortcut(kPopMnuList, shortcut);
 }

@@ -12,7 +12,8 @@ class ListMenus {
   void Create();
 
   // The command a key stands for in a list (graphic or text), 0 when none; Alt makes none.
-  int ListShortcut(WPARAM vk, bool graphic) const;
+  // With withModifiers false the key is taken alone, whatever modifiers are held.
+  int ListShortcut(WPARAM vk, bool graphic, bool withModifiers = true) const;
   // The window-wide shortcuts of the hidden main menu.
   int WindowShortcut(WPARAM vk) const;
 

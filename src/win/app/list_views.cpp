@@ -69,6 +69,23 @@ void ListViews::Create(HWND parent, HFONT uiFont) {
     return false;
   };
   for (HWND h : {tab_, chkInyo_, sbar_}) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), FALSE);
+  CreateHints();
+}
+
+void ListViews::CreateHints() {
+  hints_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                           0, 0, 0, 0, parent_, nullptr, Application::Instance(), nullptr);
+  // The key that switches them both: the quote mode in the text tabs, the size mode in the graphic one.
+  hintText_ = Wide("[無変換]ｷｰで切り替え");
+  for (HWND control : {chkInyo_, sbar_}) {
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = parent_;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = hintText_.data();
+    SendMessageW(hints_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
 }
 
 void ListViews::ApplyListFont(const ListFont& f) {
@@ -230,8 +247,9 @@ void ListViews::SetRealSize(bool realSize) {
 }
 
 void ListViews::ShowSizeMode() {
+  // The tab centres the text in its panel.
   SendMessageW(sbar_, SB_SETTEXTW, 0 | SBT_NOBORDERS,
-               reinterpret_cast<LPARAM>(Wide(realSize_ ? "実寸" : "拡縮").c_str()));
+               reinterpret_cast<LPARAM>(Wide(realSize_ ? "\t実寸" : "\t拡縮").c_str()));
 }
 
 void ListViews::SetQuote(bool quote) {

@@ -39,6 +39,7 @@ class ListViews {
   HWND SBar() const { return sbar_; }
   HWND Memo() const { return memo_; }
   PreviewPane& Preview() { return *preview_; }
+  HWND Hints() const { return hints_; }  // the tooltips of ChkInyo and SBar
 
   // The active tab, its list and the counts the commands look at.
   Tab ActiveTab() const { return activeTab_; }
@@ -85,6 +86,7 @@ class ListViews {
 
  private:
   int Scale(int px) const;
+  void CreateHints();
 
   TextList& clipItems_;
   TextList& textItems_;
@@ -102,6 +104,8 @@ class ListViews {
   HWND chkInyo_ = nullptr;
   HWND sbar_ = nullptr;
   HWND memo_ = nullptr;
+  HWND hints_ = nullptr;
+  std::wstring hintText_;
   std::unique_ptr<PreviewPane> preview_;
   UniqueFont listFont_;
   UniqueBrush menuBrush_;

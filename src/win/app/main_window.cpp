@@ -16,6 +16,7 @@
 #include "res/resource.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
+#include "ui/window_position.h"
 
 namespace mirvane::win {
 
@@ -53,7 +54,30 @@ void TfrmMirva::Create() {
 void TfrmMirva::ShowAtStart() {
   if (!showAtStart_) return;
   ShowWindow(hwnd(), startMaximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  startMaximized_ = false;
   UpdateWindow(hwnd());
+}
+
+void TfrmMirva::ShowMainWindow() {
+  // A window that starts in the tray was never maximized: the stored state is taken up
+  // the first time it shows.
+  ShowWindow(hwnd(), startMaximized_ ? SW_SHOWMAXIMIZED : SW_SHOW);
+  startMaximized_ = false;
+  SetForegroundWindow(hwnd());
+}
+
+void TfrmMirva::SaveFocus() {
+  const HWND focus = GetFocus();
+  if (focus && IsChild(hwnd(), focus)) lastFocus_ = focus;
+}
+
+void TfrmMirva::RestoreFocus() {
+  // A control hidden meanwhile (the list of a tab left) cannot take it: then the active tab's list.
+  HWND focus = lastFocus_;
+  if (!focus || !IsChild(hwnd(), focus) || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) {
+    focus = views_.CurrentListBox();
+  }
+  if (focus) SetFocus(focus);
 }
 
 LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
@@ -81,7 +105,22 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp) {
         FClosing = true;
         DestroyWindow(hwnd());
+      } else {
+        // Another program called the end off: the program stays, and so do its hot keys,
+        // which the query had released.
+        hotKeys_.RegisterHotKeys();
       }
+      return 0;
+    case WM_ACTIVATE:
+      // As a dialog does, the window gives the focus back to the control that had it.
+      if (LOWORD(wp) == WA_INACTIVE) {
+        SaveFocus();
+      } else {
+        RestoreFocus();
+      }
+      return 0;
+    case WM_SETFOCUS:
+      RestoreFocus();
       return 0;
     case WM_DESTROY:
       Teardown();
@@ -191,8 +230,9 @@ LRESULT TfrmMirva::EndSessionQuery() {
     mnuTrayExitClick();
   } catch (const std::exception& e) {
     // What could not be written is reported, and the session is asked to
-    // wait rather than end with the histories lost.
+    // wait rather than end with the histories lost. The program goes on, with its hot keys.
     FClosing = false;
+    hotKeys_.RegisterHotKeys();
     ShowErrorBox(e);
     return FALSE;
   }
@@ -215,8 +255,7 @@ void TfrmMirva::Teardown() { watcher_.LeaveClipboardChain(); }
 void TfrmMirva::WMHotKey(WPARAM id) {
   switch (id) {
     case kHotKeyActive:
-      ShowWindow(hwnd(), SW_SHOW);
-      SetForegroundWindow(hwnd());
+      ShowMainWindow();
       break;
     case kHotKeyPopupR:
       popups_.ShowPopupMenu(PopupKind::History, settings_.PopupDspMode, false, toolBar_.OnTop());
@@ -273,14 +312,19 @@ void TfrmMirva::SaveSettings() {
   window.Inyo = Button_GetCheck(views_.ChkInyo()) == BST_CHECKED;
   window.Preview = views_.RealSize();
   window.placement.HSpl = hspl_;
-  window.placement.WinState = IsZoomed(hwnd()) != FALSE;
+  // A window that started in the tray and was never shown keeps the stored state.
+  window.placement.WinState = IsZoomed(hwnd()) != FALSE || startMaximized_;
   if (!window.placement.WinState) {
-    WINDOWPLACEMENT wp{};
-    wp.length = sizeof wp;
-    GetWindowPlacement(hwnd(), &wp);
-    // A hidden or minimised window still has its normal rectangle.
-    RECT r = wp.rcNormalPosition;
-    if (IsWindowVisible(hwnd())) GetWindowRect(hwnd(), &r);
+    RECT r;
+    if (IsWindowVisible(hwnd()) && !IsIconic(hwnd())) {
+      GetWindowRect(hwnd(), &r);
+    } else {
+      // A hidden or minimised window still has its normal rectangle, in workspace coordinates.
+      WINDOWPLACEMENT wp{};
+      wp.length = sizeof wp;
+      GetWindowPlacement(hwnd(), &wp);
+      r = NormalRectOnScreen(wp.rcNormalPosition, hwnd());
+    }
     window.placement.Left = r.left;
     window.placement.Top = r.top;
     window.placement.Width = r.right - r.left;

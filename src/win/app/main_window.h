@@ -34,6 +34,8 @@ class TfrmMirva : public Window, public CaptureSink {
   void Create();
   // Shows the window as the message loop starts, unless it is to start in the tray.
   void ShowAtStart();
+  // Shows the window and brings it to the front (the "Active" hot key, the tray).
+  void ShowMainWindow();
   // Menu shortcuts and the child-key handling, before a message is dispatched.
   bool PreTranslateMessage(MSG& msg);
 
@@ -81,6 +83,9 @@ class TfrmMirva : public Window, public CaptureSink {
   void SwitchToListView();
   SettingsContext MakeSettingsContext() const;
   void WMHotKey(WPARAM id);
+  // The control that had the focus when the window was left gets it back on activation.
+  void SaveFocus();
+  void RestoreFocus();
 
   // Layout (main_window_layout.cpp).
   void CreateControls();
@@ -121,7 +126,8 @@ class TfrmMirva : public Window, public CaptureSink {
   bool FClosing = false;
   bool FEditMode = false;
   bool showAtStart_ = true;
-  bool startMaximized_ = false;
+  bool startMaximized_ = false;  // "WinState" until the window first shows
+  HWND lastFocus_ = nullptr;
   int hspl_ = 150;
   bool draggingSplitter_ = false;
   int dragOffset_ = 0;

@@ -296,13 +296,28 @@ LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
 // The keys the window sees before its controls, in the order the window matches them:
 // the focused list's menu shortcuts, the window-wide shortcuts, then the child keys.
 bool TfrmMirva::PreTranslateMessage(MSG& msg) {
-  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
+  if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_CHAR) return false;
   if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
   const HWND focus = GetFocus();
   const bool inList = views_.IsListBox(focus);
+  const bool graphic = focus == views_.ListBoxOf(Tab::Graphic);
+  if (msg.message == WM_CHAR) {
+    // Character 13 copies back, whichever key typed it (Shift+Enter, Ctrl+M); plain Enter
+    // was taken as the menu's shortcut before it became a character.
+    if (!inList || msg.wParam != '\r') return false;
+    const int id = listMenus_.ListShortcut(VK_RETURN, graphic, false);
+    if (!id || (graphic && !listMenus_.GraphicMenuEnabled())) return false;
+    OnCommand(id, 0, nullptr);
+    return true;
+  }
+  // The window is no dialog, so its check box's mnemonic is matched here.
+  if (msg.message == WM_SYSKEYDOWN && msg.wParam == 'I' && IsWindowVisible(views_.ChkInyo()) &&
+      IsWindowEnabled(views_.ChkInyo())) {
+    views_.SetQuote(!views_.Quote());
+    return true;
+  }
   int id = 0;
   if (inList) {
-    const bool graphic = focus == views_.ListBoxOf(Tab::Graphic);
     id = listMenus_.ListShortcut(msg.wParam, graphic);
     if ((id == kMnuLstUp || id == kMnuGraLstUp) && !toolBar_.ButtonEnabled(kToMainUp)) id = 0;
     if ((id == kMnuLstDown || id == kMnuGraLstDown) && !toolBar_.ButtonEnabled(kToMainDown)) id = 0;

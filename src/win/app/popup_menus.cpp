@@ -2,6 +2,7 @@
 // pasted.
 #include "app/popup_menus.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,7 @@ class ClipboardTextSource : public ClipboardText {
 };
 
 // A "-" caption is drawn as a separator line that cannot be chosen.
-void AppendItems(HMENU menu, const std::vector<MenuItem>& items) {
+void AppendItems(HMENU menu, const std::vector<MenuItem>& items, PasteCommands& commands) {
   for (const MenuItem& item : items) {
     if (item.caption == "-") {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
@@ -48,12 +49,11 @@ void AppendItems(HMENU menu, const std::vector<MenuItem>& items) {
     const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
     if (!item.children.empty()) {
       HMENU sub = CreatePopupMenu();
-      AppendItems(sub, item.children);
+      AppendItems(sub, item.children, commands);
       AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
     } else {
-      const UINT_PTR id =
-          item.pastes ? static_cast<UINT_PTR>(kPasteCommandBase + item.tag * 32 + item.index) : 0;
-      AppendMenuW(menu, MF_STRING | state, id, caption.c_str());
+      const int id = item.pastes ? commands.Add(item) : 0;
+      AppendMenuW(menu, MF_STRING | state, static_cast<UINT_PTR>(id), caption.c_str());
     }
   }
 }
@@ -99,26 +99,38 @@ bool PopupMenus::BuildHistoryMenu(PopupKind kind) {
 }
 
 void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop) {
+  // A second paste would take over the open dialog (its prompt, its field, the target):
+  // the dialog stays in front and the menu does not open.
+  if (asking_) {
+    if (HWND dialog = GetActiveWindow()) SetForegroundWindow(dialog);
+    return;
+  }
   const POINT p = target_.RememberForeground(positionMode);
   SetForegroundWindow(owner_);
   if (fromTray) target_.FindPasteTarget(owner_, keepOnTop);
   int chosen = 0;
+  PasteCommands commands(kPasteCommandBase, kPasteCommandLast);
   if (BuildHistoryMenu(kind)) {
     UniqueMenu menu(CreatePopupMenu());
-    AppendItems(menu.get(), PopupMenu.Items());
+    AppendItems(menu.get(), PopupMenu.Items(), commands);
     chosen = TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x,
                             p.y, 0, owner_, nullptr);
     // Lets the menu close properly when the user clicks elsewhere.
     PostMessageW(owner_, WM_NULL, 0, 0);
   }
   if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
-  if (chosen >= kPasteCommandBase) {
-    const int code = chosen - kPasteCommandBase;
-    PostMessageW(owner_, kWmPasteItem, static_cast<WPARAM>(code / 32), static_cast<LPARAM>(code % 32));
+  if (const std::optional<PasteChoice> choice = commands.Find(chosen)) {
+    PostMessageW(owner_, kWmPasteItem, static_cast<WPARAM>(choice->tag), static_cast<LPARAM>(choice->index));
   }
 }
 
 void PopupMenus::PasteMenuItemClick(int tag, int index) {
+  if (asking_) return;
+  struct AskingFlag {
+    bool& flag;
+    explicit AskingFlag(bool& f) : flag(f) { flag = true; }
+    ~AskingFlag() { flag = false; }
+  };
   std::string head, tail;
   const PasteTarget::State saved = target_.Saved();
 
@@ -143,6 +155,7 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
     text = ExpandCaseTag(text, clipboard);
     text = ExpandQuoteTag(text, clipboard);
     if (!frmTag_->Running()) {
+      const AskingFlag asking(asking_);
       SetForegroundWindow(owner_);
       text = frmTag_->RunInputWizard(text);
     }
@@ -156,6 +169,7 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
       tail = settings_.InfuE;
     }
     if (KeyDown(VK_CONTROL)) {
+      const AskingFlag asking(asking_);
       SetForegroundWindow(owner_);
       head = inputBox_->Ask("引用符入力ダイアログ", "行頭に付加する引用符を入力して下さい。");
       tail = inputBox_->Ask("引用符入力ダイアログ", "行末に付加する引用符を入力して下さい。");

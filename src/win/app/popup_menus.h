@@ -43,6 +43,8 @@ class PopupMenus : private MessageSink {
   void ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop);
   // kWmPasteItem: writes the item to the clipboard and pastes it into the target.
   void PasteMenuItemClick(int tag, int index);
+  // A paste asks in the input wizard or the quote dialog: no other menu opens meanwhile.
+  bool Asking() const { return asking_; }
 
  private:
   bool BuildHistoryMenu(PopupKind kind);
@@ -53,6 +55,7 @@ class PopupMenus : private MessageSink {
   PasteTarget& target_;
   ClipboardWatcher& watcher_;
   HWND owner_ = nullptr;
+  bool asking_ = false;
   MenuModel PopupMenu;
   std::unique_ptr<Win32CustomFileSource> customFiles_;
   std::unique_ptr<CustomTextStore> customTexts_;

@@ -300,7 +300,7 @@ MIRVANE_SCENARIO(fitted_picture_preview) {
             std::to_string(WindowSize(app.Image()).cx) + "x" + std::to_string(WindowSize(app.Image()).cy) +
             " with " + app.Caption() + " " + StatusPanelText(sbar, 2) + " selected row " +
             std::to_string(SendMessageW(graphic, LB_GETCURSEL, 0, 0)));
-    Check(StatusPanelText(sbar, 0) == "拡縮", "panel 0 reads " + StatusPanelText(sbar, 0));
+    Check(StatusPanelText(sbar, 0) == "\t拡縮", "panel 0 reads " + StatusPanelText(sbar, 0));
     Check(StatusPanelText(sbar, 1) == "ビットマップ", "panel 1 reads " + StatusPanelText(sbar, 1));
     Check(StatusPanelText(sbar, 2) == size, "panel 2 reads " + StatusPanelText(sbar, 2));
   }
@@ -311,7 +311,7 @@ MIRVANE_SCENARIO(fitted_picture_preview) {
   ClickAt(POINT{image.left + 5, image.top + 5});
   WaitFor([&] { return WindowSize(app.Image()).cx == 100 && WindowSize(app.Image()).cy == 800; }, 3000,
           "the picture at its own size");
-  Check(StatusPanelText(sbar, 0) == "実寸", "panel 0 reads " + StatusPanelText(sbar, 0));
+  Check(StatusPanelText(sbar, 0) == "\t実寸", "panel 0 reads " + StatusPanelText(sbar, 0));
   GetWindowRect(app.Image(), &image);
   ClickAt(POINT{image.left + 5, image.top + 5});
   WaitFor([&] { return WindowSize(app.Image()).cx == 32; }, 3000, "the picture fitted again");
