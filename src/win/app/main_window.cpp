@@ -133,6 +133,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return watcher_.WMChangeCBChain(wp, lp);
     case WM_TIMER:
       if (wp == kTimerClip) watcher_.TimerClipTimer();
+      if (wp == kTimerHideDialogs) popups_.HideAskedDialogs();
       return 0;
     case WM_HOTKEY:
       WMHotKey(wp);

@@ -7,6 +7,7 @@ namespace mirvane::win {
 
 // Timers.
 inline constexpr UINT_PTR kTimerClip = 1;
+inline constexpr UINT_PTR kTimerHideDialogs = 2;
 
 // Controls.
 enum : int {

@@ -76,9 +76,19 @@ void PopupMenus::Create(HWND owner) {
   frmTag_->Create(owner);
   inputBox_ = std::make_unique<InputBox>();
   inputBox_->Create(owner);
+  // The paste that follows them does not wait for them to hide; PasteMenuItemClick hides them after it.
+  frmTag_->HideLater(true);
+  inputBox_->HideLater(true);
 }
 
 void PopupMenus::ShowMessage(std::string_view text) { win::ShowMessage(text); }
+
+void PopupMenus::HideAskedDialogs() {
+  KillTimer(owner_, kTimerHideDialogs);
+  for (Dialog* dialog : {static_cast<Dialog*>(frmTag_.get()), static_cast<Dialog*>(inputBox_.get())}) {
+    if (!dialog->Modal() && dialog->Visible()) dialog->Show(SW_HIDE);
+  }
+}
 
 bool PopupMenus::LoadCustomFile() { return customTexts_->LoadCustomFile(settings_.GetCusFile); }
 
@@ -131,6 +141,13 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
     explicit AskingFlag(bool& f) : flag(f) { flag = true; }
     ~AskingFlag() { flag = false; }
   };
+  // The dialogs asked in stay shown until the paste has arrived, on every path: the target
+  // asks our thread about its activation before it takes the keys, and under Wine without
+  // a window manager hiding a window holds the thread for two seconds.
+  struct HideDialogsLater {
+    HWND owner;
+    ~HideDialogsLater() { SetTimer(owner, kTimerHideDialogs, 300, nullptr); }
+  } hideDialogs{owner_};
   std::string head, tail;
   const PasteTarget::State saved = target_.Saved();
 

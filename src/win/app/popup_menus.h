@@ -43,6 +43,8 @@ class PopupMenus : private MessageSink {
   void ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop);
   // kWmPasteItem: writes the item to the clipboard and pastes it into the target.
   void PasteMenuItemClick(int tag, int index);
+  // kTimerHideDialogs: the wizard and the quote dialog go once the paste they asked for is done.
+  void HideAskedDialogs();
   // A paste asks in the input wizard or the quote dialog: no other menu opens meanwhile.
   bool Asking() const { return asking_; }
 

@@ -189,15 +189,16 @@ void Dialog::ShowModal() {
     HWND dialog;
     HWND owner;
     bool reenable;
+    bool hideLater;
     bool& modal;
     ~Restore() {
       modal = false;
       // The owner comes back first, so the system activates it rather than
       // some other program's window when the dialog disappears.
       if (reenable) EnableWindow(owner, TRUE);
-      ShowWindow(dialog, SW_HIDE);
+      if (!hideLater) ShowWindow(dialog, SW_HIDE);
     }
-  } restore{hwnd(), owner, owner && !EnableWindow(owner, FALSE), modal_};
+  } restore{hwnd(), owner, owner && !EnableWindow(owner, FALSE), hideLater_, modal_};
 
   modal_ = true;
   lastFocus_ = nullptr;

@@ -18,6 +18,11 @@ class Dialog : public Window {
   // so the dialog is created once and shown again and again.
   void ShowModal();
   bool Modal() const { return modal_; }
+  // With later set, ShowModal returns with the dialog still shown (no longer modal) and
+  // the caller hides it when it is done: what it does first (a paste into the window in
+  // front) then does not wait for the hide, which under Wine without a window manager
+  // takes two seconds.
+  void HideLater(bool later) { hideLater_ = later; }
 
   // Makes the font and the layout for a DPI and resizes the window to fit.
   // ShowModal and WM_DPICHANGED call it.
@@ -60,6 +65,7 @@ class Dialog : public Window {
   int defaultId_ = 0;
   int cancelId_ = 0;
   bool modal_ = false;
+  bool hideLater_ = false;
   HWND lastFocus_ = nullptr;
 };
 

@@ -502,6 +502,7 @@ MIRVANE_SCENARIO(bench_popup) {
   DeleteSettingsKey();
   WriteSetting("Option", "SaveGraphic", "1");
   WriteSetting("Option", "MaxMCnt", "30");
+  WriteSetting("HotKey", "PopupS", "ALT+S");
   const std::wstring folder = FolderOf(programPath);
   CreateDirectoryW((folder + L"History").c_str(), nullptr);
   CreateDirectoryW((folder + L"Text").c_str(), nullptr);
@@ -538,8 +539,9 @@ MIRVANE_SCENARIO(bench_popup) {
     index += std::string(name) + ",ビットマップ,\"画像 " + name + "\"\r\n";
   }
   WriteWholeFile(folder + L"History\\HsGrh.dat", index);
-  std::string custom;
-  for (int g = 1; g <= 30; ++g) {
+  // The first group asks one question in the input wizard before it pastes.
+  std::string custom = "[依頼]\r\n名前|\r\n<@=お名前は？>\r\n<@1>様/E\r\n";
+  for (int g = 2; g <= 30; ++g) {
     custom += "[グループ" + std::to_string(g) + "]\r\n";
     for (int e = 1; e <= 30; ++e)
       custom += "定型文" + std::to_string(e) + "||本文 " + std::to_string(g * 100 + e) + "\r\n";
@@ -584,6 +586,31 @@ MIRVANE_SCENARIO(bench_popup) {
   };
   report("hot key to history menu shown", opens);
   report("Enter to text in Notepad", pastes);
+
+  // The same paste through the input wizard: from the key that finishes it to the text.
+  std::vector<double> wizardPastes;
+  for (int round = 0; round < 10; ++round) {
+    notepad.Front();
+    SendKeys({VK_MENU, 'S'});
+    app.WaitForMenu();
+    Press(VK_DOWN);
+    Press(VK_RIGHT);
+    Press(VK_RETURN);
+    HWND wizard = nullptr;
+    WaitFor([&] { return (wizard = FindCaptioned(app.Pid(), L"TfrmTag", "ミルベイン - (1/1)")) != nullptr; },
+            5000, "the wizard");
+    SendMessageW(GetDlgItem(wizard, kEdtItem), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"R"));
+    WaitFor([&] { return GetForegroundWindow() == wizard; }, 5000, "the wizard in front");
+    const std::string before = notepad.Text();
+    LARGE_INTEGER t0, t1;
+    QueryPerformanceCounter(&t0);
+    SendKeys({VK_RETURN});
+    for (int i = 0; i < 10000 && notepad.Text() == before; ++i) ::Sleep(1);
+    QueryPerformanceCounter(&t1);
+    Check(notepad.Text() != before, "nothing arrived in Notepad after the wizard");
+    wizardPastes.push_back(ms(t0, t1));
+  }
+  report("wizard's Enter to text in Notepad", wizardPastes);
   app.Exit();
 }
 
