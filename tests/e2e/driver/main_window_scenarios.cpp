@@ -330,4 +330,90 @@ MIRVANE_SCENARIO(fitted_picture_preview) {
   CheckListCommands(app, false, false, false);
 }
 
+// Notepad, the window the main window is left for and comes back from.
+struct OtherWindow {
+  PROCESS_INFORMATION pi{};
+  HWND frame = nullptr;
+  OtherWindow() {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    wchar_t cmd[] = L"notepad.exe";
+    if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      Fail("could not start notepad.exe");
+    }
+    WaitForInputIdle(pi.hProcess, 10000);
+    frame = WaitForTopWindow(L"Notepad", pi.dwProcessId, 10000, "Notepad's window");
+  }
+  OtherWindow(const OtherWindow&) = delete;
+  OtherWindow& operator=(const OtherWindow&) = delete;
+  ~OtherWindow() {
+    TerminateProcess(pi.hProcess, 0);
+    WaitForSingleObject(pi.hProcess, 5000);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+  }
+  void Front() const {
+    SetForegroundWindow(frame);
+    WaitFor([&] { return GetForegroundWindow() == frame; }, 5000, "Notepad in front");
+  }
+};
+
+// Whenever the window comes back to the front, the keys go to the control that had the focus.
+MIRVANE_SCENARIO(activation_gives_the_keys_back_to_the_list) {
+  DeleteSettingsKey();
+  Running app(programPath);
+  const HWND clip = app.List(kIdLstClip);
+  for (const char* text : {"甲", "乙", "丙"}) CopyAndWait(clip, text);
+  OtherWindow notepad;
+
+  Step("Alt+A from Notepad, then Home and Shift+End");
+  notepad.Front();
+  SendKeys({VK_MENU, 'A'});
+  WaitFor([&] { return GetForegroundWindow() == app.main; }, 5000, "the main window in front");
+  SendKeys({VK_HOME});
+  WaitForCaption(app, "ミルベイン-(1/3)");
+  SendKeys({VK_SHIFT, VK_END});
+  WaitForCaption(app, "ミルベイン-(3/3)");
+
+  Step("back from Notepad the way Alt+Tab brings it, Home again");
+  notepad.Front();
+  SetForegroundWindow(app.main);
+  WaitFor([&] { return GetForegroundWindow() == app.main; }, 5000, "the main window in front");
+  SendKeys({VK_HOME});
+  WaitForCaption(app, "ミルベイン-(1/3)");
+}
+
+// Character 13 copies back whichever key types it; Alt+I toggles the quote check.
+MIRVANE_SCENARIO(list_keys_copy_back_and_toggle_the_quote) {
+  DeleteSettingsKey();
+  Running app(programPath);
+  const HWND clip = app.List(kIdLstClip);
+  for (const char* text : {"甲", "乙", "丙"}) CopyAndWait(clip, text);
+  const struct {
+    int row;
+    std::initializer_list<WORD> keys;
+    const char* expected;
+    const char* what;
+  } copies[] = {{1, {VK_SHIFT, VK_RETURN}, "乙", "Shift+Enter"}, {2, {VK_CONTROL, 'M'}, "甲", "Ctrl+M"}};
+  for (const auto& c : copies) {
+    Step(std::string(c.what) + " copies the selected row back");
+    ClickListBoxRow(clip, c.row);
+    WaitFor([&] { return app.Caption() == "ミルベイン-(" + std::to_string(c.row + 1) + "/3)"; }, 3000,
+            "the row selected");
+    SendKeys(c.keys);
+    WaitFor([&] { return ClipboardText() == c.expected; }, 3000,
+            std::string(c.expected) + " on the clipboard, saw " + ClipboardText());
+  }
+
+  Step("Alt+I toggles the quote check and back");
+  ClickListBoxRow(clip, 0);
+  const HWND check = app.Control(kIdChkInyo);
+  Check(SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED, "the quote check starts checked");
+  SendKeys({VK_MENU, 'I'});
+  WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_CHECKED; }, 3000, "the quote check on");
+  SendKeys({VK_MENU, 'I'});
+  WaitFor([&] { return SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED; }, 3000,
+          "the quote check off");
+}
+
 }  // namespace mirvane::e2e

@@ -368,6 +368,63 @@ MIRVANE_SCENARIO(large_history_menu_pastes_the_item_chosen) {
   app.Exit();
 }
 
+// The history hot key pressed again while the Ctrl-paste asks for its quote marks.
+MIRVANE_SCENARIO(second_paste_leaves_the_quote_dialog_alone) {
+  constexpr int kLblPrompt = 400, kEdtValue = 401, kBoxOK = 402;
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  App app(programPath);
+  Notepad notepad;
+  app.CopyAndWait("alpha");
+  app.CopyAndWait("beta");
+  notepad.Front();
+  // Wine's menus choose on the characters Enter and Space make; Ctrl+Enter makes another, Ctrl+Space not.
+  Step("Ctrl+Space on the second item of the text history opens the quote dialog");
+  SendKeys({VK_MENU, 'C'});
+  app.WaitForMenu();
+  Press(VK_DOWN);
+  Press(VK_RIGHT);
+  Press(VK_DOWN);
+  // Ctrl is held until the paste has looked at it.
+  KeyEvent(VK_CONTROL, false);
+  Press(VK_SPACE);
+  HWND box = nullptr;
+  const ULONGLONG end = GetTickCount64() + 5000;
+  while (!(box = FindCaptioned(app.Pid(), L"TInputBox", "引用符入力ダイアログ"))) {
+    if (GetTickCount64() >= end) {
+      KeyEvent(VK_CONTROL, true);
+      Fail("no quote dialog; the program shows: " + VisibleWindows(app.Pid()) + "Notepad holds " +
+           Shown(notepad.Text()));
+    }
+    Sleep(50);
+  }
+  KeyEvent(VK_CONTROL, true);
+  const std::string headPrompt = "行頭に付加する引用符を入力して下さい。";
+  WaitFor([&] { return WindowText(GetDlgItem(box, kLblPrompt)) == headPrompt; }, 3000, "the head prompt");
+  SendMessageW(GetDlgItem(box, kEdtValue), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"["));
+
+  Step("Alt+C again opens no menu and leaves the dialog as it was");
+  SendKeys({VK_MENU, 'C'});
+  Sleep(1000);
+  Check(PopupMenuWindow(app.Pid()) == nullptr, "a menu opened over the quote dialog");
+  Check(WindowText(GetDlgItem(box, kLblPrompt)) == headPrompt,
+        "the dialog asks " + WindowText(GetDlgItem(box, kLblPrompt)));
+  Check(WindowText(GetDlgItem(box, kEdtValue)) == "[",
+        "the field holds " + WindowText(GetDlgItem(box, kEdtValue)));
+
+  Step("the two answers quote the one paste");
+  PostMessageW(GetDlgItem(box, kBoxOK), BM_CLICK, 0, 0);
+  WaitFor([&] { return WindowText(GetDlgItem(box, kLblPrompt)) == "行末に付加する引用符を入力して下さい。"; },
+          3000, "the tail prompt");
+  SendMessageW(GetDlgItem(box, kEdtValue), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"]"));
+  PostMessageW(GetDlgItem(box, kBoxOK), BM_CLICK, 0, 0);
+  WaitFor([&] { return notepad.Text().rfind("[alpha]", 0) == 0; }, 5000,
+          "[alpha] in Notepad, saw " + Shown(notepad.Text()));
+  Sleep(500);
+  Check(notepad.Text().find("beta") == std::string::npos, "a second paste arrived: " + Shown(notepad.Text()));
+  app.Exit();
+}
+
 MIRVANE_SCENARIO(custom_menu_pastes_todays_date) {
   PrepareCustomFile(programPath,
                     ";日付の定型文\r\n[日付]\r\n今日||<\\Y1>/<\\M1>/"

@@ -55,4 +55,81 @@ MIRVANE_SCENARIO(single_instance_and_end_session) {
   Check(firstCode == 0, "the first instance ended with exit code " + std::to_string(firstCode));
 }
 
+namespace {
+// Whether the program holds a hot key: another program cannot register it then.
+bool HotKeyHeld(UINT modifiers, UINT key) {
+  if (RegisterHotKey(nullptr, 0x5A5A, modifiers, key)) {
+    UnregisterHotKey(nullptr, 0x5A5A);
+    return false;
+  }
+  return true;
+}
+
+std::string Setting(std::string_view section, std::string_view name) {
+  std::string value;
+  ReadSetting(section, name, value);
+  return value;
+}
+
+// Started and its start complete, shown or not.
+HWND StartedWindow(Program& program) {
+  program.Start();
+  HWND main = nullptr;
+  WaitFor([&] { return (main = FindTopWindow(kMainClass, program.ProcessId(), false)) != nullptr; }, 20000,
+          "the main window");
+  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+  return main;
+}
+
+void ExitProgram(Program& program, HWND main) {
+  PostMessageW(main, WM_SYSCOMMAND, 0x0100, 0);
+  const DWORD code = program.WaitForExit(20000);
+  Check(code == 0, "the program ended with exit code " + std::to_string(code));
+}
+}  // namespace
+
+MIRVANE_SCENARIO(start_in_the_tray_keeps_the_window_maximized) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  WriteSetting("Option", "AppIcon", "1");
+  WriteSetting("Postin", "WinState", "1");
+  {
+    Step("started in the tray and ended unseen, the window stays maximized");
+    Program program(programPath);
+    const HWND main = StartedWindow(program);
+    Check(!IsWindowVisible(main), "the window shows at the start");
+    ExitProgram(program, main);
+    Check(Setting("Postin", "WinState") == "1", "WinState is " + Setting("Postin", "WinState"));
+  }
+  Step("opened with Alt+A, it shows maximized, and the exit keeps it so");
+  Program program(programPath);
+  const HWND main = StartedWindow(program);
+  SendKeys({VK_MENU, 'A'});
+  WaitFor([&] { return IsWindowVisible(main) != FALSE; }, 5000, "the window to show");
+  Check(IsZoomed(main), "the window shows restored");
+  ExitProgram(program, main);
+  Check(Setting("Postin", "WinState") == "1", "WinState is " + Setting("Postin", "WinState"));
+}
+
+// A session end that another program calls off leaves the program with its hot keys.
+MIRVANE_SCENARIO(cancelled_session_end_keeps_the_hot_keys) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  Program program(programPath);
+  const HWND main = StartedWindow(program);
+  WaitFor([] { return HotKeyHeld(MOD_ALT, 'C'); }, 5000, "the program to hold Alt+C");
+  Step("asked to end, the program saves and lets the hot keys go");
+  DWORD_PTR answer = 0;
+  Check(SendMessageTimeoutW(main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &answer) != 0,
+        "no answer to the end of the session");
+  Check(answer == TRUE, "the program refused the end of the session");
+  Check(!HotKeyHeld(MOD_ALT, 'C'), "the program still holds Alt+C after the query");
+  Step("the end is called off: the hot keys come back and the program runs on");
+  SendMessageTimeoutW(main, WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &answer);
+  WaitFor([] { return HotKeyHeld(MOD_ALT, 'C') && HotKeyHeld(MOD_ALT, 'A'); }, 5000,
+          "the program to hold Alt+C and Alt+A again");
+  Check(program.Running(), "the program ended");
+  ExitProgram(program, main);
+}
+
 }  // namespace mirvane::e2e
