@@ -57,6 +57,11 @@ class TfrmMirva : public Window, public CaptureSink {
   HotKeys& Keys() { return hotKeys_; }
   MainToolBar& ToolBar() { return toolBar_; }
   bool EditMode() const { return FEditMode; }
+  // Edit mode: nothing is captured while it is on, and the preview is editable.
+  void SetEditMode(bool on) {
+    FEditMode = on;
+    InvalidateRect(views_.Memo(), nullptr, TRUE);
+  }
 
   // A capture, or any new item: added at the top of its list and shown there.
   void AddText(std::string text) override;
