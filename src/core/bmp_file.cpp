@@ -127,7 +127,9 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
 }
 
 // The header, bit fields and palette of a DibImage, checked before anything is written.
-std::vector<std::uint8_t> InfoAndPalette(const DibImage& image, std::size_t& imageBytes) {
+// Without withPixels the image's pixel vector is not looked at.
+std::vector<std::uint8_t> InfoAndPalette(const DibImage& image, std::size_t& imageBytes,
+                                         bool withPixels = true) {
   if (image.width <= 0 || image.height <= 0) Fail("cannot write a bitmap without pixels");
   if (!IsValidBitCount(image.bitCount))
     Fail("cannot write " + std::to_string(image.bitCount) + " bits per pixel");
@@ -143,7 +145,9 @@ std::vector<std::uint8_t> InfoAndPalette(const DibImage& image, std::size_t& ima
   const std::uint64_t stride = RowBytes(image.width, image.bitCount);
   if (stride == 0) Fail("the bitmap is too wide");
   const std::uint64_t need = stride * static_cast<std::uint64_t>(image.height);
-  if (need > image.pixels.size()) Fail("the bitmap holds fewer pixel bytes than its size calls for");
+  if (withPixels && need > image.pixels.size()) {
+    Fail("the bitmap holds fewer pixel bytes than its size calls for");
+  }
   const std::uint64_t fileBytes =
       kFileHeaderSize + kInfoHeaderSize + 12 + image.palette.size() * std::uint64_t{4} + need;
   if (fileBytes > std::numeric_limits<std::uint32_t>::max()) Fail("the bitmap is too large for a BMP file");
@@ -197,9 +201,11 @@ std::vector<std::uint8_t> WritePackedDib(const DibImage& image) {
   return out;
 }
 
-std::vector<std::uint8_t> WriteBmp(const DibImage& image) {
+namespace {
+
+std::vector<std::uint8_t> BmpFile(const DibImage& image, bool withPixels) {
   std::size_t imageBytes = 0;
-  const std::vector<std::uint8_t> info = InfoAndPalette(image, imageBytes);
+  const std::vector<std::uint8_t> info = InfoAndPalette(image, imageBytes, withPixels);
   const std::size_t offBits = kFileHeaderSize + info.size();
   std::vector<std::uint8_t> out;
   out.reserve(offBits + imageBytes);
@@ -209,8 +215,19 @@ std::vector<std::uint8_t> WriteBmp(const DibImage& image) {
   Put32(out, 0);
   Put32(out, static_cast<std::uint32_t>(offBits));
   out.insert(out.end(), info.begin(), info.end());
-  out.insert(out.end(), image.pixels.begin(), image.pixels.begin() + static_cast<std::ptrdiff_t>(imageBytes));
+  if (withPixels) {
+    out.insert(out.end(), image.pixels.begin(),
+               image.pixels.begin() + static_cast<std::ptrdiff_t>(imageBytes));
+  } else {
+    out.resize(offBits + imageBytes);
+  }
   return out;
 }
+
+}  // namespace
+
+std::vector<std::uint8_t> WriteBmp(const DibImage& image) { return BmpFile(image, true); }
+
+std::vector<std::uint8_t> WriteBmpFrame(const DibImage& shape) { return BmpFile(shape, false); }
 
 }  // namespace mirvane

@@ -25,4 +25,9 @@ DibImage ReadPackedDib(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> WriteBmp(const DibImage& image);
 std::vector<std::uint8_t> WritePackedDib(const DibImage& image);
 
+// A BMP file of the shape's size, depth, masks and palette whose pixel bytes (the last
+// Stride() * height) are zero, for writers that make the pixels row by row in place
+// instead of holding the picture twice. shape.pixels is not read. Throws like WriteBmp.
+std::vector<std::uint8_t> WriteBmpFrame(const DibImage& shape);
+
 }  // namespace mirvane

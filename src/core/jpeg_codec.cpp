@@ -3,8 +3,6 @@
 
 #include <jpeglib.h>
 
-#include <array>
-#include <bit>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
@@ -15,6 +13,15 @@
 
 // jerror.h needs jpeglib.h before it.
 #include <jerror.h>
+
+#include "bmp_file.h"
+#include "dib_rows.h"
+#include "picture_file.h"
+
+// The encoder and decoder read and write the DIB's blue, green, red order directly.
+#ifndef JCS_EXTENSIONS
+#error "libjpeg-turbo's extended colour spaces are needed"
+#endif
 
 namespace mirvane {
 
@@ -102,70 +109,9 @@ struct Decoder {
   }
 };
 
-// One channel of a bit-field pixel scaled to 0..255.
-std::uint8_t Channel(std::uint32_t value, std::uint32_t mask) {
-  if (mask == 0) return 0;
-  const int shift = std::countr_zero(mask);
-  const std::uint32_t top = mask >> shift;
-  return static_cast<std::uint8_t>((static_cast<std::uint64_t>((value & mask) >> shift) * 255 + top / 2) /
-                                   top);
-}
-
-// Turns one stored row of a DibImage into R, G, B triples.
-void RowToRgb(const DibImage& image, const std::uint8_t* src, JSAMPLE* dst) {
-  const int w = image.width;
-  const auto& pal = image.palette;
-  auto fromPalette = [&](unsigned index, JSAMPLE* px) {
-    const RgbQuad q = index < pal.size() ? pal[index] : RgbQuad{};
-    px[0] = q.red;
-    px[1] = q.green;
-    px[2] = q.blue;
-  };
-  const bool fields = image.compression == 3;
-  // 16 bits without bit fields are 5-5-5.
-  const std::array<std::uint32_t, 3> masks16 =
-      fields ? image.masks : std::array<std::uint32_t, 3>{0x7C00, 0x03E0, 0x001F};
-  for (int x = 0; x < w; ++x) {
-    JSAMPLE* px = dst + 3 * x;
-    switch (image.bitCount) {
-      case 1:
-        fromPalette((src[x >> 3] >> (7 - (x & 7))) & 1u, px);
-        break;
-      case 4:
-        fromPalette((src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0xFu, px);
-        break;
-      case 8:
-        fromPalette(src[x], px);
-        break;
-      case 16: {
-        const std::uint32_t v = src[2 * x] | (src[2 * x + 1] << 8);
-        px[0] = Channel(v, masks16[0]);
-        px[1] = Channel(v, masks16[1]);
-        px[2] = Channel(v, masks16[2]);
-        break;
-      }
-      case 24:
-        px[0] = src[3 * x + 2];
-        px[1] = src[3 * x + 1];
-        px[2] = src[3 * x];
-        break;
-      case 32:
-        if (fields) {
-          const std::uint32_t v = src[4 * x] | (src[4 * x + 1] << 8) | (src[4 * x + 2] << 16) |
-                                  (static_cast<std::uint32_t>(src[4 * x + 3]) << 24);
-          px[0] = Channel(v, image.masks[0]);
-          px[1] = Channel(v, image.masks[1]);
-          px[2] = Channel(v, image.masks[2]);
-        } else {
-          px[0] = src[4 * x + 2];
-          px[1] = src[4 * x + 1];
-          px[2] = src[4 * x];
-        }
-        break;
-    }
-  }
-}
-
+// Rows go to libjpeg in the DIB's own blue, green, red order, so a 24-bit picture (and a
+// plain 32-bit one) is read in place with no copy at all; other depths are expanded into
+// `row` one row at a time.
 bool RunEncode(Encoder& enc, const DibImage& image, int quality, JSAMPLE* row) {
   jpeg_compress_struct& cinfo = enc.cinfo;
   cinfo.err = &enc.err.pub;
@@ -178,22 +124,29 @@ bool RunEncode(Encoder& enc, const DibImage& image, int quality, JSAMPLE* row) {
   cinfo.dest = &enc.dest.pub;
   cinfo.image_width = static_cast<JDIMENSION>(image.width);
   cinfo.image_height = static_cast<JDIMENSION>(image.height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
+  const bool direct24 = image.bitCount == 24;
+  const bool direct32 = image.bitCount == 32 && image.compression != 3;
+  cinfo.input_components = direct32 ? 4 : 3;
+  cinfo.in_color_space = direct32 ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, quality, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
-  const std::size_t stride = image.Stride();
   while (cinfo.next_scanline < cinfo.image_height) {
-    const std::size_t y = cinfo.next_scanline;
-    const std::size_t stored = image.topDown ? y : static_cast<std::size_t>(image.height) - 1 - y;
-    RowToRgb(image, image.pixels.data() + stored * stride, row);
-    jpeg_write_scanlines(&cinfo, &row, 1);
+    const std::uint8_t* stored = RowFromTop(image, static_cast<std::int32_t>(cinfo.next_scanline));
+    JSAMPROW in = row;
+    if (direct24 || direct32) {
+      // libjpeg only reads the rows it is given.
+      in = const_cast<JSAMPROW>(stored);
+    } else {
+      RowToBgr(image, stored, row);
+    }
+    jpeg_write_scanlines(&cinfo, &in, 1);
   }
   jpeg_finish_compress(&cinfo);
   return true;
 }
 
+// colours 0: full colour, decoded straight into the DIB's blue, green, red order.
 bool StartDecode(Decoder& dec, std::span<const std::uint8_t> bytes, int colours) {
   jpeg_decompress_struct& cinfo = dec.cinfo;
   cinfo.err = &dec.err.pub;
@@ -202,67 +155,70 @@ bool StartDecode(Decoder& dec, std::span<const std::uint8_t> bytes, int colours)
   dec.created = true;
   jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_RGB;
   if (colours > 0) {
+    cinfo.out_color_space = JCS_RGB;
     cinfo.quantize_colors = TRUE;
     cinfo.desired_number_of_colors = colours;
     cinfo.two_pass_quantize = TRUE;
     cinfo.dither_mode = JDITHER_FS;
+  } else {
+    cinfo.out_color_space = JCS_EXT_BGR;
   }
+  // With two-pass quantisation this also runs the first pass, so the colour map is
+  // complete when it returns.
   jpeg_start_decompress(&cinfo);
   return true;
 }
 
-// Rows arrive top first; the bitmap is stored bottom-up. RGB becomes the DIB's BGR.
-bool ReadRows(Decoder& dec, DibImage& image, JSAMPLE* row) {
+// Rows arrive top first and go straight into their place in a bottom-up bitmap whose
+// last row starts at `bottom`.
+bool ReadRows(Decoder& dec, std::uint8_t* bottom, std::size_t stride) {
   jpeg_decompress_struct& cinfo = dec.cinfo;
   if (setjmp(dec.err.jump)) return false;
-  const std::size_t stride = image.Stride();
-  const bool indexed = image.bitCount == 8;
   while (cinfo.output_scanline < cinfo.output_height) {
-    const std::size_t y = cinfo.output_scanline;
+    JSAMPROW row = bottom - cinfo.output_scanline * stride;
     jpeg_read_scanlines(&cinfo, &row, 1);
-    std::uint8_t* dst = image.pixels.data() + (static_cast<std::size_t>(image.height) - 1 - y) * stride;
-    if (indexed) {
-      std::memcpy(dst, row, static_cast<std::size_t>(image.width));
-    } else {
-      for (std::int32_t x = 0; x < image.width; ++x) {
-        dst[3 * x] = row[3 * x + 2];
-        dst[3 * x + 1] = row[3 * x + 1];
-        dst[3 * x + 2] = row[3 * x];
-      }
-    }
-  }
-  if (indexed) {
-    for (int i = 0; i < cinfo.actual_number_of_colors; ++i) {
-      RgbQuad& q = image.palette[static_cast<std::size_t>(i)];
-      q.red = cinfo.colormap[0][i];
-      q.green = cinfo.colormap[1][i];
-      q.blue = cinfo.colormap[2][i];
-    }
   }
   jpeg_finish_decompress(&cinfo);
   return true;
 }
 
-DibImage Decode(std::span<const std::uint8_t> bytes, int colours) {
+// The size, depth and palette of the picture being decoded.
+DibImage Shape(const Decoder& dec, int colours) {
+  DibImage shape;
+  shape.width = static_cast<std::int32_t>(dec.cinfo.output_width);
+  shape.height = static_cast<std::int32_t>(dec.cinfo.output_height);
+  shape.bitCount = colours > 0 ? 8 : 24;
+  const std::uint64_t size = std::uint64_t{shape.Stride()} * static_cast<std::uint64_t>(shape.height);
+  if (size > std::numeric_limits<std::size_t>::max() / 2) throw JpegError("JPEG: the picture is too large");
+  if (colours > 0) {
+    shape.palette.resize(static_cast<std::size_t>(dec.cinfo.actual_number_of_colors));
+    for (int i = 0; i < dec.cinfo.actual_number_of_colors; ++i) {
+      RgbQuad& q = shape.palette[static_cast<std::size_t>(i)];
+      q.red = dec.cinfo.colormap[0][i];
+      q.green = dec.cinfo.colormap[1][i];
+      q.blue = dec.cinfo.colormap[2][i];
+    }
+  }
+  return shape;
+}
+
+void CheckSize(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > std::numeric_limits<unsigned long>::max())
     throw JpegError("JPEG: the data is too large");
+}
+
+DibImage Decode(std::span<const std::uint8_t> bytes, int colours) {
+  CheckSize(bytes);
   Decoder dec;
   InstallErrorManager(dec.err);
   if (!StartDecode(dec, bytes, colours)) Fail(dec.err);
-
-  DibImage image;
-  image.width = static_cast<std::int32_t>(dec.cinfo.output_width);
-  image.height = static_cast<std::int32_t>(dec.cinfo.output_height);
-  image.bitCount = colours > 0 ? 8 : 24;
-  const std::uint64_t size = std::uint64_t{image.Stride()} * static_cast<std::uint64_t>(image.height);
-  if (size > std::numeric_limits<std::size_t>::max()) throw JpegError("JPEG: the picture is too large");
-  image.pixels.resize(static_cast<std::size_t>(size));
-  if (colours > 0) image.palette.resize(static_cast<std::size_t>(dec.cinfo.actual_number_of_colors));
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(image.width) *
-                           static_cast<std::size_t>(dec.cinfo.output_components));
-  if (!ReadRows(dec, image, row.data())) Fail(dec.err);
+  DibImage image = Shape(dec, colours);
+  const std::size_t stride = image.Stride();
+  image.pixels.resize(stride * static_cast<std::size_t>(image.height));
+  if (!ReadRows(dec, image.pixels.data() + (static_cast<std::size_t>(image.height) - 1) * stride, stride)) {
+    Fail(dec.err);
+  }
   return image;
 }
 
@@ -286,9 +242,36 @@ std::vector<std::uint8_t> EncodeJpeg(const DibImage& image, int quality) {
 
 DibImage DecodeJpeg(std::span<const std::uint8_t> bytes) { return Decode(bytes, 0); }
 
-DibImage DecodeJpegQuantized(std::span<const std::uint8_t> bytes, int colours) {
+namespace {
+
+void CheckColours(int colours) {
   if (colours < 2 || colours > 256) throw JpegError("JPEG: the colour count must lie between 2 and 256");
+}
+
+}  // namespace
+
+DibImage DecodeJpegQuantized(std::span<const std::uint8_t> bytes, int colours) {
+  CheckColours(colours);
   return Decode(bytes, colours);
+}
+
+std::vector<std::uint8_t> DecodeJpegQuantizedToBmp(std::span<const std::uint8_t> bytes, int colours) {
+  CheckColours(colours);
+  CheckSize(bytes);
+  Decoder dec;
+  InstallErrorManager(dec.err);
+  if (!StartDecode(dec, bytes, colours)) Fail(dec.err);
+  const DibImage shape = Shape(dec, colours);
+  std::vector<std::uint8_t> file;
+  try {
+    file = WriteBmpFrame(shape);
+  } catch (const PictureFileError& e) {
+    throw JpegError(e.what());
+  }
+  const std::size_t stride = shape.Stride();
+  std::uint8_t* bottom = file.data() + file.size() - stride;
+  if (!ReadRows(dec, bottom, stride)) Fail(dec.err);
+  return file;
 }
 
 }  // namespace mirvane

@@ -28,4 +28,7 @@ DibImage DecodeJpeg(std::span<const std::uint8_t> bytes);
 // made by libjpeg's two-pass colour quantiser with Floyd-Steinberg dithering.
 DibImage DecodeJpegQuantized(std::span<const std::uint8_t> bytes, int colours);
 
+// The same picture as a BMP file, decoded straight into the file's pixel bytes.
+std::vector<std::uint8_t> DecodeJpegQuantizedToBmp(std::span<const std::uint8_t> bytes, int colours);
+
 }  // namespace mirvane

@@ -1,6 +1,8 @@
 // JPEG codec: pictures of every bitmap form come back close in colour, and bad input raises JpegError.
 #include "core/jpeg_codec.h"
 
+#include "core/bmp_file.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -169,6 +171,9 @@ TEST(Jpeg, QuantizedDecodeGivesAPaletteBitmap) {
   EXPECT_TRUE(std::all_of(back.pixels.begin(), back.pixels.end(),
                           [&](std::uint8_t i) { return i < back.palette.size(); }));
   EXPECT_THROW(DecodeJpegQuantized(EncodeJpeg(image, 100), 1), JpegError);
+  // Decoded straight into a BMP file, the same picture: the colour map is complete before
+  // the first row arrives.
+  EXPECT_EQ(ReadBmp(DecodeJpegQuantizedToBmp(EncodeJpeg(image, 100), 236)), back);
 }
 
 TEST(Jpeg, BadInputRaisesJpegError) {
