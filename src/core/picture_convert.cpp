@@ -59,21 +59,45 @@ void PackMonochrome(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* d
   }
 }
 
-// Neighbouring pixels of a picture often share a colour; the last answer is kept.
+// The nearest standard colour for every cell of 8 x 8 x 8 colours whose eight corners all
+// have the same nearest colour, else kMixedCell. The colour regions are convex (the
+// difference of two squared distances is linear in the colour), so a cell whose corners
+// agree lies wholly in one region, ties falling the same way too: the table is exact,
+// and only pixels in cells on a border between two regions need the full search.
+constexpr std::uint8_t kMixedCell = 0xFF;
+
+const std::array<std::uint8_t, 32 * 32 * 32>& StandardCells() {
+  static const std::array<std::uint8_t, 32 * 32 * 32> cells = [] {
+    std::array<std::uint8_t, 32 * 32 * 32> table{};
+    for (unsigned cell = 0; cell < table.size(); ++cell) {
+      const unsigned b = (cell >> 10) * 8, g = ((cell >> 5) & 31) * 8, r = (cell & 31) * 8;
+      int first = -1;
+      bool same = true;
+      for (unsigned corner = 0; corner < 8 && same; ++corner) {
+        const std::uint8_t px[3] = {static_cast<std::uint8_t>(b + (corner & 1 ? 7 : 0)),
+                                    static_cast<std::uint8_t>(g + (corner & 2 ? 7 : 0)),
+                                    static_cast<std::uint8_t>(r + (corner & 4 ? 7 : 0))};
+        const int nearest = static_cast<int>(NearestStandard(px));
+        if (first < 0) first = nearest;
+        same = nearest == first;
+      }
+      table[cell] = same ? static_cast<std::uint8_t>(first) : kMixedCell;
+    }
+    return table;
+  }();
+  return cells;
+}
+
 void PackColours16(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* dst) {
-  std::uint32_t lastColour = 0xFFFFFFFF;
-  unsigned lastIndex = 0;
+  const auto& cells = StandardCells();
   for (std::int32_t x = 0; x < width; ++x) {
     const std::uint8_t* px = bgr + 3 * x;
-    const std::uint32_t colour = px[0] | (px[1] << 8) | (static_cast<std::uint32_t>(px[2]) << 16);
-    if (colour != lastColour) {
-      lastColour = colour;
-      lastIndex = NearestStandard(px);
-    }
+    unsigned index = cells[((px[0] >> 3) << 10) | ((px[1] >> 3) << 5) | (px[2] >> 3)];
+    if (index == kMixedCell) index = NearestStandard(px);
     if (x & 1) {
-      dst[x >> 1] = static_cast<std::uint8_t>(dst[x >> 1] | lastIndex);
+      dst[x >> 1] = static_cast<std::uint8_t>(dst[x >> 1] | index);
     } else {
-      dst[x >> 1] = static_cast<std::uint8_t>(lastIndex << 4);
+      dst[x >> 1] = static_cast<std::uint8_t>(index << 4);
     }
   }
 }

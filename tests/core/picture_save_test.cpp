@@ -142,6 +142,40 @@ TEST(BitmapForms, EachDepthConvertsToTheFormsDepthPaletteAndColours) {
   }
 }
 
+TEST(BitmapForms, SixteenColoursAreTheNearestStandardColourAcrossTheColourCube) {
+  // Every third level of each channel, so every cell of the lookup and its borders are hit.
+  std::vector<Rgb> colours;
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 3) {
+      for (int b = 0; b < 256; b += 3) colours.push_back({r, g, b});
+    }
+  }
+  const int w = 1024;
+  const int h = static_cast<int>((colours.size() + w - 1) / w);
+  const DibImage source = Bitmap24(w, h, [&](int x, int y) {
+    const std::size_t i = static_cast<std::size_t>(y) * w + x;
+    return i < colours.size() ? colours[i] : Rgb{0, 0, 0};
+  });
+  const DibImage c = ReadBmp(WriteBmpInForm(source, BitmapForm::Colors16));
+  int wrong = 0;
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const Rgb p = colours[i];
+    unsigned best = 0;
+    int bestDistance = 1 << 30;
+    for (unsigned k = 0; k < 16; ++k) {
+      const RgbQuad q = kStandardColours[k];
+      const int d =
+          (p.r - q.red) * (p.r - q.red) + (p.g - q.green) * (p.g - q.green) + (p.b - q.blue) * (p.b - q.blue);
+      if (d < bestDistance) {
+        bestDistance = d;
+        best = k;
+      }
+    }
+    if (IndexAt(c, static_cast<int>(i % w), static_cast<int>(i / w)) != best) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST(BitmapForms, RowsKeepTheirOrderAndOddWidthsTheirLastPixels) {
   // 13 pixels leave a half-filled byte in the 1-bit and the 4-bit rows.
   const DibImage source = Bitmap24(13, 3, [](int x, int y) {
