@@ -59,21 +59,18 @@ class TempFolder {
   static inline int count_ = 0;
 };
 
+BOOL CALLBACK FindVisibleDialog(HWND h, LPARAM found) {
+  wchar_t cls[16]{};
+  GetClassNameW(h, cls, 16);
+  if (std::wstring(cls) != L"#32770" || !IsWindowVisible(h)) return TRUE;
+  *reinterpret_cast<HWND*>(found) = h;
+  return FALSE;
+}
+
 // The visible dialog or message box of this thread.
 HWND ThreadDialog() {
   HWND found = nullptr;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND h, LPARAM p) {
-        wchar_t cls[16]{};
-        GetClassNameW(h, cls, 16);
-        if (std::wstring(cls) == L"#32770" && IsWindowVisible(h)) {
-          *reinterpret_cast<HWND*>(p) = h;
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&found));
+  EnumThreadWindows(GetCurrentThreadId(), FindVisibleDialog, reinterpret_cast<LPARAM>(&found));
   return found;
 }
 
