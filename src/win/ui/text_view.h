@@ -1,0 +1,71 @@
+// The preview text MemoPreview: a read-only view that shows a text of any size at once, and an edit control
+// that takes over while the text is being edited.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace mirvane::win {
+
+// The system's multi-line edit control measures every line of its text before it shows any,
+// which under Wine costs seconds for a text of some megabytes. The view keeps the text and
+// where its lines start and draws only the lines in sight; the edit control is filled only
+// when the user edits, where its caret, selection, undo and input method are needed.
+class TextView : public Window {
+ public:
+  TextView();
+  ~TextView() override;
+
+  void Create(HWND parent, int id);
+  HWND Editor() const { return editor_; }
+
+  void SetText(std::string_view cp932);
+  std::string Text() const;
+  std::size_t Length() const;  // in UTF-16 units
+
+  // Read-only in the menu colour, or editable in the window colours.
+  void SetEditable(bool editable);
+  bool Editable() const { return editable_; }
+  bool Modified() const;
+  void SetModified(bool modified);
+  // Blue text: the preview shows what a paste would insert now.
+  void SetBlue(bool blue);
+  void SetFont(HFONT font);
+
+  std::function<void()> onDblClick;
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void IndexLines();
+  void MeasureFont();
+  void UpdateScrollBars();
+  void ScrollTo(int firstLine, int x);
+  void Scroll(int bar, WPARAM wp);
+  void Paint(HDC dc, const RECT& dirty);
+  void PlaceEditor();
+  int VisibleLines() const;
+
+  std::wstring text_;
+  std::vector<std::uint32_t> lineStarts_;
+  int widest_ = 0;  // pixels, tabs expanded
+  HFONT font_ = nullptr;
+  int lineHeight_ = 16;
+  int tabWidth_ = 64;
+  int firstLine_ = 0;
+  int scrollX_ = 0;
+  bool blue_ = false;
+  bool editable_ = false;
+  HWND editor_ = nullptr;
+  std::vector<int> charWidths_;  // the font's advance of every UTF-16 unit
+};
+
+}  // namespace mirvane::win
