@@ -307,6 +307,22 @@ LRESULT TextView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       }
       break;
     }
+    // The view answers for its text as the edit control it stands for would, so tools that
+    // read controls through window messages see it.
+    case WM_GETTEXTLENGTH:
+      return editable_ ? SendMessageW(editor_, msg, wp, lp) : static_cast<LRESULT>(text_.size());
+    case WM_GETTEXT: {
+      if (editable_) return SendMessageW(editor_, msg, wp, lp);
+      if (wp == 0) return 0;
+      const std::size_t n = std::min<std::size_t>(text_.size(), wp - 1);
+      auto* out = reinterpret_cast<wchar_t*>(lp);
+      std::copy_n(text_.data(), n, out);
+      out[n] = L'\0';
+      return static_cast<LRESULT>(n);
+    }
+    case WM_SETTEXT:
+      SetText(Narrow(lp ? reinterpret_cast<const wchar_t*>(lp) : L""));
+      return TRUE;
     case WM_CTLCOLOREDIT:
       // While editing: the window colours.
       SetTextColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOWTEXT));

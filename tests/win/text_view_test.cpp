@@ -1,0 +1,83 @@
+// The preview text view: its text through both of its faces, the modified flag and the messages tools read.
+#include "ui/text_view.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/application.h"
+#include "ui/window.h"
+
+namespace mirvane::win {
+namespace {
+
+class TextViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::Initialize(GetModuleHandleW(nullptr));
+    parent_ = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
+                              GetModuleHandleW(nullptr), nullptr);
+    view_.Create(parent_, 7);
+    SetWindowPos(view_.hwnd(), nullptr, 0, 0, 400, 300, SWP_NOZORDER);
+  }
+  void TearDown() override { DestroyWindow(parent_); }
+
+  HWND parent_ = nullptr;
+  TextView view_;
+};
+
+TEST_F(TextViewTest, KeepsTheTextThroughEditingAndBack) {
+  const std::string text = "一行目\r\n\tタブの行\r\n\r\n最後の行（改行なし）";
+  view_.SetText(text);
+  EXPECT_EQ(view_.Text(), text);
+  EXPECT_FALSE(view_.Modified());
+
+  view_.SetEditable(true);
+  EXPECT_TRUE(view_.Editable());
+  EXPECT_EQ(view_.Text(), text);
+  EXPECT_FALSE(view_.Modified());
+  EXPECT_FALSE(GetWindowLongPtrW(view_.Editor(), GWL_STYLE) & ES_READONLY);
+
+  // Typing into the editor sets the flag, as the user's changes do.
+  SendMessageW(view_.Editor(), EM_SETSEL, 0, 0);
+  SendMessageW(view_.Editor(), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"追加"));
+  EXPECT_TRUE(view_.Modified());
+  EXPECT_EQ(view_.Text(), "追加" + text);
+  view_.SetModified(false);
+  EXPECT_FALSE(view_.Modified());
+
+  view_.SetEditable(false);
+  EXPECT_EQ(view_.Text(), "追加" + text);
+  EXPECT_FALSE(view_.Modified());
+  EXPECT_FALSE(IsWindowVisible(view_.Editor()));
+}
+
+TEST_F(TextViewTest, AnswersTheTextMessagesInBothFaces) {
+  view_.SetText("abc\r\nあいう");
+  for (const bool editable : {false, true}) {
+    SCOPED_TRACE(editable);
+    view_.SetEditable(editable);
+    EXPECT_EQ(SendMessageW(view_.hwnd(), WM_GETTEXTLENGTH, 0, 0), 8);
+    EXPECT_EQ(GetText(view_.hwnd()), "abc\r\nあいう");
+  }
+  view_.SetEditable(false);
+  SetWindowTextW(view_.hwnd(), L"x\ty");
+  EXPECT_EQ(view_.Text(), "x\ty");
+  EXPECT_EQ(SendMessageW(view_.hwnd(), WM_GETDLGCODE, 0, 0) & DLGC_WANTTAB, DLGC_WANTTAB);
+}
+
+TEST_F(TextViewTest, ABigTextIsKeptWhole) {
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  view_.SetText(big);
+  EXPECT_EQ(view_.Length(), big.size());
+  EXPECT_EQ(view_.Text(), big);
+  SCROLLINFO si{};
+  si.cbSize = sizeof si;
+  si.fMask = SIF_RANGE;
+  GetScrollInfo(view_.hwnd(), SB_VERT, &si);
+  EXPECT_EQ(si.nMax, 20000);  // 20000 lines and the empty one after the last line end
+}
+
+}  // namespace
+}  // namespace mirvane::win
