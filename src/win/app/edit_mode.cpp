@@ -74,6 +74,7 @@ void EditMode::Create(HWND toolBarEdit) {
 
 void EditMode::SetEditMode(bool on) {
   FEditMode = on;
+  host_.SetEditModeFlag(on);
   host_.ShowEditLayout(on);
   SetCaptureOff();
   TextView& memo = host_.Memo();

@@ -23,6 +23,8 @@ class EditModeHost {
  public:
   virtual ~EditModeHost() = default;
   virtual HWND MainWindow() const = 0;
+  // The window's own FEditMode, which the clipboard watcher reads, follows edit mode.
+  virtual void SetEditModeFlag(bool on) = 0;
   virtual bool GraphicTabActive() const = 0;
   // The list of the active text tab, and the graphic history.
   virtual TextList& CurrentTextList() = 0;
@@ -60,7 +62,10 @@ class EditMode : private CaptureView {
 
   bool On() const { return FEditMode; }
   // Start-up raises the flag alone, without the edit view, so nothing is captured while loading.
-  void RaiseFlag() { FEditMode = true; }
+  void RaiseFlag() {
+    FEditMode = true;
+    host_.SetEditModeFlag(true);
+  }
 
   void SetEditMode(bool on);
   void SetupEditView();
