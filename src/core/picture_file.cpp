@@ -20,6 +20,20 @@ Picture ReadPicture(std::span<const std::uint8_t> bytes) {
   return picture;
 }
 
+Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> bytes) {
+  Picture picture;
+  if (kind == PictureFileKind::Bitmap) {
+    picture.content = ReadBmp(bytes);
+  } else if (LooksLikePlaceableMetafile(bytes)) {
+    picture.content = ReadPlaceableMetafile(bytes);
+  } else if (LooksLikeEnhancedMetafile(bytes)) {
+    picture.content = ReadEnhancedMetafile(bytes);
+  } else {
+    throw PictureFileError("not an enhanced or a placeable Windows metafile");
+  }
+  return picture;
+}
+
 std::vector<std::uint8_t> WritePicture(const Picture& picture) {
   if (picture.IsBitmap()) return WriteBmp(picture.Bitmap());
   if (picture.IsMetafile()) return picture.Meta().bytes;

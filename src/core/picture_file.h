@@ -21,6 +21,14 @@ class PictureFileError : public std::runtime_error {
 // Decides the form by the leading bytes, not by any file name. Throws PictureFileError.
 Picture ReadPicture(std::span<const std::uint8_t> bytes);
 
+// What a file's name promises it holds.
+enum class PictureFileKind { Bitmap, Metafile };
+
+// Reads the bytes strictly as that kind: a bitmap only as a BMP file, a metafile
+// as an enhanced or a placeable Windows metafile. Bytes of the other kind are
+// refused as a picture with a wrong name would be. Throws PictureFileError.
+Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> bytes);
+
 // The picture in the form it is held: a bitmap as a BMP file, an enhanced metafile as
 // its EMF bytes, a placeable Windows metafile as its own bytes. Throws PictureFileError
 // for an empty picture or a bitmap whose fields do not agree with its pixels.
