@@ -1,0 +1,139 @@
+// The drop handler: the names read in UTF-16 from the drop handle, the method asked, the items added.
+#include "app/file_drop.h"
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "core/file_system.h"
+#include "core/platform_error.h"
+#include "platform/dib_read.h"
+#include "platform/file_icon.h"
+#include "ui/handles.h"
+#include "ui/message_box.h"
+#include "ui/text.h"
+#include "ui/win_error.h"
+
+namespace mirvane::win {
+
+namespace {
+
+class DropHandle {
+ public:
+  explicit DropHandle(HDROP drop) : drop_(drop) {}
+  DropHandle(const DropHandle&) = delete;
+  DropHandle& operator=(const DropHandle&) = delete;
+  ~DropHandle() { DragFinish(drop_); }
+  HDROP get() const { return drop_; }
+
+ private:
+  HDROP drop_;
+};
+
+// Repainting of the list boxes is held while the items go in, so a drop of many
+// files draws the lists once; it comes back however the drop ends.
+class HeldRedraw {
+ public:
+  explicit HeldRedraw(std::vector<HWND> lists) : lists_(std::move(lists)) {
+    for (HWND list : lists_) SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  }
+  HeldRedraw(const HeldRedraw&) = delete;
+  HeldRedraw& operator=(const HeldRedraw&) = delete;
+  ~HeldRedraw() {
+    for (HWND list : lists_) {
+      SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+      InvalidateRect(list, nullptr, TRUE);
+    }
+  }
+
+ private:
+  std::vector<HWND> lists_;
+};
+
+class BusyCursor {
+ public:
+  BusyCursor() : old_(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  ~BusyCursor() { SetCursor(old_); }
+
+ private:
+  HCURSOR old_;
+};
+
+[[noreturn]] void ThrowFileError(DWORD code) { throw FileError(SystemErrorText(code)); }
+
+// The names as the shell gave them, in UTF-16 and at full length: a name that
+// code page 932 cannot hold, or one longer than an ANSI buffer, still opens.
+class Win32DroppedFiles : public DroppedFiles {
+ public:
+  explicit Win32DroppedFiles(HDROP drop) {
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+      std::wstring name(length + 1, L'\0');
+      name.resize(DragQueryFileW(drop, i, name.data(), length + 1));
+      names_.push_back(std::move(name));
+    }
+  }
+
+  int Count() const override { return static_cast<int>(names_.size()); }
+  std::string Name(int index) const override { return Narrow(names_.at(index)); }
+
+  bool IsFile(int index) const override {
+    const DWORD attributes = GetFileAttributesW(names_.at(index).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  }
+
+  std::optional<std::string> ReadBytes(int index, std::size_t maxBytes) const override {
+    const UniqueFile file(CreateFileW(names_.at(index).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) ThrowFileError(GetLastError());
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
+    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) return std::nullopt;
+    if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
+      ThrowFileError(ERROR_FILE_TOO_LARGE);
+    }
+    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      DWORD read = 0;
+      if (!ReadFile(file.get(), bytes.data() + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
+      if (read == 0) break;  // the file shrank while it was read
+      done += read;
+    }
+    bytes.resize(done);
+    return bytes;
+  }
+
+  Picture IconPicture(int index) const override {
+    const UniqueBitmap bitmap = FileIconBitmap(names_.at(index));
+    return Picture{DibFromBitmap(bitmap.get())};
+  }
+
+ private:
+  std::vector<std::wstring> names_;
+};
+
+}  // namespace
+
+void FileDrop::WMDropFiles(HDROP drop) {
+  const DropHandle handle(drop);
+  SetForegroundWindow(host_.window);
+  if (!dialog_.ShowDropDialog()) return;
+  const DropMethod method = dialog_.Method();
+  if (!MethodAllowedOnGraphicTab(method) && host_.graphicTabActive()) {
+    ShowMessage(kGraphicTabRefusal);
+    return;
+  }
+  const BusyCursor busy;
+  const HeldRedraw held(host_.heldLists());
+  const Win32DroppedFiles files(handle.get());
+  DropFiles(method, files, host_.headings(), *host_.target);
+}
+
+}  // namespace mirvane::win
