@@ -1,0 +1,197 @@
+// The options dialog driven through window messages inside its own modal loop.
+#include "dialogs/option_dialog.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/application.h"
+#include "dialog_test_support.h"
+#include "ui/window.h"
+
+namespace mirvane::win {
+namespace {
+
+struct MessageBoxFound {
+  HWND box = nullptr;
+  std::string text;
+};
+
+BOOL CALLBACK CollectMessageBox(HWND hwnd, LPARAM lp) {
+  wchar_t name[16]{};
+  GetClassNameW(hwnd, name, 16);
+  if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
+  auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
+  found.box = hwnd;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
+  }
+  return FALSE;
+}
+
+// The text of the message box open now, which is then closed.
+std::string AnswerMessageBox() {
+  MessageBoxFound found;
+  // A named callback: on 32-bit Windows a lambda lacks the system's calling convention.
+  EnumThreadWindows(GetCurrentThreadId(), &CollectMessageBox, reinterpret_cast<LPARAM>(&found));
+  if (found.box) PostMessageW(found.box, WM_COMMAND, IDOK, 0);
+  return found.text;
+}
+
+class OptionDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application::Initialize(GetModuleHandleW(nullptr));
+    settings_ = DefaultSettings(SettingsContext{"C:\\Mirvane\\", "C:\\WINDOWS"}).settings;
+    dialog_.Create(nullptr);
+  }
+
+  HWND Control(int id) const { return GetDlgItem(dialog_.hwnd(), id); }
+  std::function<void()> Click(int id) {
+    return [this, id] { SendMessageW(Control(id), BM_CLICK, 0, 0); };
+  }
+  std::function<void()> Type(int id, std::string text) {
+    return [this, id, text] { SetText(Control(id), text); };
+  }
+  // A spinner step the way the arrows make it: the notification first, then the new position.
+  std::function<void()> Spin(int upDown, int delta) {
+    return [this, upDown, delta] {
+      NMUPDOWN change{};
+      change.hdr = {Control(upDown), static_cast<UINT_PTR>(upDown), static_cast<UINT>(UDN_DELTAPOS)};
+      change.iPos = static_cast<int>(SendMessageW(Control(upDown), UDM_GETPOS32, 0, 0));
+      change.iDelta = delta;
+      SendMessageW(dialog_.hwnd(), WM_NOTIFY, upDown, reinterpret_cast<LPARAM>(&change));
+      SendMessageW(Control(upDown), UDM_SETPOS32, 0, change.iPos + delta);
+    };
+  }
+
+  bool Show(std::vector<std::function<void()>> steps) {
+    ModalScript script(dialog_.hwnd(), std::move(steps));
+    const bool result = dialog_.ShowOptions();
+    EXPECT_TRUE(script.Finished());
+    EXPECT_FALSE(IsWindowVisible(dialog_.hwnd()));
+    return result;
+  }
+
+  Settings settings_;
+  int trayUpdates_ = 0;
+  std::vector<std::string> chosenFiles_;
+  std::vector<std::pair<std::string, std::string>> editorRuns_;
+  TfrmOption dialog_{settings_, "C:\\Mirvane\\",
+                     TfrmOption::Services{
+                         [this] { ++trayUpdates_; },
+                         [this](std::string_view p, std::string_view f) { editorRuns_.emplace_back(p, f); },
+                         [this](HWND, std::string_view, std::string_view) -> std::optional<std::string> {
+                           if (chosenFiles_.empty()) return std::nullopt;
+                           std::string file = chosenFiles_.front();
+                           chosenFiles_.erase(chosenFiles_.begin());
+                           return file;
+                         },
+                         [](HWND, std::string_view) -> std::optional<std::string> { return std::nullopt; }}};
+};
+
+TEST_F(OptionDialogTest, OkStoresChangesOnEveryTabAndUpdatesTheTray) {
+  settings_.MaxTCnt = 500;  // shown as 100, stored back as the user moves it
+  std::string shownTCnt, examples;
+  EXPECT_TRUE(Show(
+      {[&] { shownTCnt = GetText(Control(TfrmOption::edtTCnt)); }, Spin(TfrmOption::UpDownTCnt, -1),
+       Click(TfrmOption::chkAppIcon), Click(TfrmOption::optPIns), Type(TfrmOption::edtFile, "Snap"),
+       [&] { examples = GetText(Control(TfrmOption::lblDspFileT)); }, Type(TfrmOption::edtDropFile, "<F>"),
+       [this] { SendMessageW(Control(TfrmOption::cboExct), CB_SETCURSEL, 5, 0); },
+       Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(shownTCnt, "100");
+  EXPECT_EQ(examples, "Snap001.txt");
+  EXPECT_EQ(settings_.MaxTCnt, 99);
+  EXPECT_TRUE(settings_.AppIcon);
+  EXPECT_EQ(settings_.PasteMode, 1);
+  EXPECT_EQ(settings_.AutoFile, "Snap");
+  EXPECT_EQ(settings_.DropFile, "<F>");
+  EXPECT_EQ(settings_.AutoBmpex, 6);
+  EXPECT_EQ(trayUpdates_, 1);
+}
+
+TEST_F(OptionDialogTest, OkWithoutChangesKeepsTheRecordAndAnOutOfRangeValue) {
+  settings_.MaxGCnt = 99;
+  settings_.ActClick = 9;
+  const Settings before = settings_;
+  EXPECT_TRUE(Show({Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(settings_, before);
+}
+
+TEST_F(OptionDialogTest, UserFileCheckKeepsTheDialogOpenAndCancelStoresNothing) {
+  const Settings before = settings_;
+  std::string message;
+  bool stillOpen = false;
+  EXPECT_FALSE(
+      Show({Click(TfrmOption::chkWordSkip), Type(TfrmOption::EdtInyoS, "# "), Spin(TfrmOption::UpDownJpg, 5),
+            Click(TfrmOption::optUserFile), Click(TfrmOption::ButOK), [&] { message = AnswerMessageBox(); },
+            [&] { stillOpen = IsWindowVisible(dialog_.hwnd()) != FALSE; }, Click(TfrmOption::ButCan)}));
+  EXPECT_EQ(message, "ｶｽﾀﾑﾃｷｽﾄのﾕｰｻﾞｰ指定ﾌｧｲﾙが選択されていません。");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(settings_, before);
+  EXPECT_EQ(trayUpdates_, 0);
+
+  // Esc and the close box store nothing either; the next showing shows the record again.
+  std::string shownInyo;
+  EXPECT_FALSE(Show({Type(TfrmOption::EdtInyoS, "% "),
+                     [this] { PostMessageW(Control(TfrmOption::EdtInyoS), WM_KEYDOWN, VK_ESCAPE, 1); }}));
+  EXPECT_FALSE(
+      Show({[&] { shownInyo = GetText(Control(TfrmOption::EdtInyoS)); }, Click(TfrmOption::chkAppIcon),
+            [this] { PostMessageW(dialog_.hwnd(), WM_CLOSE, 0, 0); }}));
+  EXPECT_EQ(shownInyo, ">");
+  EXPECT_EQ(settings_, before);
+}
+
+TEST_F(OptionDialogTest, UserFilesAreAddedUpToThreeAndTheSelectedOneBecomesCurrent) {
+  chosenFiles_ = {"C:\\a.txt", "c:\\A.TXT", "C:\\b.txt", "C:\\c.txt"};
+  std::string message;
+  int listed = 0;
+  EXPECT_TRUE(Show(
+      {Click(TfrmOption::ButCusAdd), Click(TfrmOption::ButCusAdd), Click(TfrmOption::ButCusAdd),
+       Click(TfrmOption::ButCusAdd),
+       [&] { listed = static_cast<int>(SendMessageW(Control(TfrmOption::lstUserFile), LB_GETCOUNT, 0, 0)); },
+       Click(TfrmOption::ButCusAdd), [&] { message = AnswerMessageBox(); },
+       [this] {
+         SendMessageW(Control(TfrmOption::lstUserFile), LB_SETCURSEL, 1, 0);
+         SendMessageW(dialog_.hwnd(), WM_COMMAND, MAKEWPARAM(TfrmOption::lstUserFile, LBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(Control(TfrmOption::lstUserFile)));
+       },
+       Click(TfrmOption::ButEdit), Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(listed, 3);
+  EXPECT_EQ(message, "これ以上ﾕｰｻﾞｰﾌｧｲﾙを指定できません");
+  EXPECT_EQ(settings_.GetUserFile, (std::array<std::string, 3>{"C:\\a.txt", "C:\\b.txt", "C:\\c.txt"}));
+  EXPECT_EQ(settings_.GetCusNo, 2);
+  EXPECT_EQ(settings_.GetCusFile, "C:\\b.txt");
+  ASSERT_EQ(editorRuns_.size(), 1u);
+  EXPECT_EQ(editorRuns_[0], (std::pair<std::string, std::string>{settings_.EditExText, "C:\\b.txt"}));
+}
+
+TEST_F(OptionDialogTest, TheParagraphEditFollowsItsCheckAndTheTabIsKept) {
+  settings_.MultiEnter = false;
+  bool enabledAtShow = true, enabledAfterClick = false;
+  int pageAtSecondShow = -1;
+  EXPECT_FALSE(Show({[&] { enabledAtShow = IsWindowEnabled(Control(TfrmOption::edtMultiLine)) != FALSE; },
+                     Click(TfrmOption::chkMultiEnt),
+                     [&] { enabledAfterClick = IsWindowEnabled(Control(TfrmOption::edtMultiLine)) != FALSE; },
+                     [this] { dialog_.SelectPage(5); }, Click(TfrmOption::ButCan)}));
+  EXPECT_FALSE(Show({[&] { pageAtSecondShow = dialog_.ActivePage(); }, Click(TfrmOption::ButCan)}));
+  EXPECT_FALSE(enabledAtShow);
+  EXPECT_TRUE(enabledAfterClick);
+  EXPECT_EQ(pageAtSecondShow, 5);
+  EXPECT_TRUE(IsWindowVisible(Control(TfrmOption::edtFile)) || !IsWindowVisible(dialog_.hwnd()));
+}
+
+TEST_F(OptionDialogTest, LayoutFitsItsTextsAt96And144Dpi) {
+  // With the texts a showing puts in, the longest file name included.
+  settings_.AutoFile = "WWWWWWWW";
+  EXPECT_FALSE(Show({Click(TfrmOption::ButCan)}));
+  ExpectTextsFitAt96And144Dpi(dialog_);
+}
+
+}  // namespace
+}  // namespace mirvane::win
