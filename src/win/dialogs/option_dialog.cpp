@@ -475,7 +475,46 @@ void TfrmOption::OnCommand(int id, int code, HWND) {
   }
 }
 
+// The tab control may paint its pages in a colour of its own (a theme's), and
+// the controls on them, children of the dialog, would stand out in the dialog's
+// colour: they take the colour the tab actually paints.
+void TfrmOption::MatchPageColour() {
+  HWND tab = Item(PageOption);
+  RECT client{};
+  GetClientRect(tab, &client);
+  RECT page = client;
+  SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  UniqueBitmap bitmap(
+      CreateCompatibleBitmap(screen, std::max(1L, client.right), std::max(1L, client.bottom)));
+  ReleaseDC(nullptr, screen);
+  COLORREF colour = GetSysColor(COLOR_BTNFACE);
+  if (dc && bitmap) {
+    const HGDIOBJ old = SelectObject(dc, bitmap.get());
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    SendMessageW(tab, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    const COLORREF painted = GetPixel(dc, page.left + 2, page.bottom - 2);
+    if (painted != CLR_INVALID) colour = painted;
+    SelectObject(dc, old);
+  }
+  if (dc) DeleteDC(dc);
+  pageBrush_.reset(CreateSolidBrush(colour));
+}
+
 LRESULT TfrmOption::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
+  if ((msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) && pageBrush_) {
+    HWND control = reinterpret_cast<HWND>(lp);
+    wchar_t name[16]{};
+    GetClassNameW(control, name, 16);
+    // A read-only edit keeps the grey that tells it cannot be typed into.
+    if (PageOf(GetDlgCtrlID(control)) >= 0 && _wcsicmp(name, L"Edit") != 0) {
+      LOGBRUSH brush{};
+      GetObjectW(pageBrush_.get(), sizeof brush, &brush);
+      SetBkColor(reinterpret_cast<HDC>(wp), brush.lbColor);
+      return reinterpret_cast<LRESULT>(pageBrush_.get());
+    }
+  }
   if (msg == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lp);
     if (header->idFrom == PageOption && header->code == TCN_SELCHANGE) {
@@ -760,6 +799,7 @@ SIZE TfrmOption::Layout() {
   }
   const int buttonHeight = std::max(Scale(25), LineHeight() + Scale(10));
   const int gap = Scale(8);
+  MatchPageColour();
   const int buttonY = margin + tabHeight + gap;
   const int right = margin + tabWidth;
   Place(ButHelp, margin, buttonY, buttonWidth, buttonHeight);

@@ -164,6 +164,7 @@ class TfrmOption : public Dialog {
   void SetSpinner(int id, const SpinnerValue& value);
   void ChooseExecutable(int edit);
   void KeepWithinBytes(int edit, std::size_t maxBytes);
+  void MatchPageColour();
 
   // Layout helpers: each places a row at y_ inside the page column and moves y_ down.
   int PageLayout(int page, int x, int width);
@@ -181,6 +182,7 @@ class TfrmOption : public Dialog {
   std::array<bool, 5> spinnerChanged_{};
   bool loading_ = false;
   UniqueIcon folderIcon_;
+  UniqueBrush pageBrush_;
   bool result_ = false;
 
   // Layout state.
