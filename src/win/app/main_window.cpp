@@ -87,6 +87,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       CreateControls();
       hotKeys_.Create(hwnd());
       popups_.Create(hwnd());
+      tray_.Create(hwnd());
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
       try {
@@ -161,12 +162,6 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
-    case WM_SYSCOMMAND:
-      if ((wp & 0xFFF0) == kCmdExit) {
-        mnuTrayExitClick();
-        return 0;
-      }
-      return Default(msg, wp, lp);
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
     case WM_CONTEXTMENU: {
@@ -207,7 +202,7 @@ void TfrmMirva::FormCreate() {
   showAtStart_ = !settings_.AppIcon;
   LoadHistories();
   hotKeys_.RegisterHotKeys();
-  // The tray image joins here when the tray icon comes.
+  tray_.UpdateTrayIcon();
   SwitchToListView();
   popups_.LoadCustomFile();
 }
@@ -251,7 +246,10 @@ void TfrmMirva::mnuTrayExitClick() {
   }
 }
 
-void TfrmMirva::Teardown() { watcher_.LeaveClipboardChain(); }
+void TfrmMirva::Teardown() {
+  watcher_.LeaveClipboardChain();
+  tray_.RemoveTrayIcon();
+}
 
 void TfrmMirva::WMHotKey(WPARAM id) {
   switch (id) {

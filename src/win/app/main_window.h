@@ -15,6 +15,7 @@
 #include "app/main_tool_bar.h"
 #include "app/paste_target.h"
 #include "app/popup_menus.h"
+#include "app/tray_commands.h"
 #include "core/clip_list.h"
 #include "core/clipboard_capture.h"
 #include "core/settings.h"
@@ -56,6 +57,7 @@ class TfrmMirva : public Window, public CaptureSink {
   PopupMenus& Popups() { return popups_; }
   HotKeys& Keys() { return hotKeys_; }
   MainToolBar& ToolBar() { return toolBar_; }
+  TrayCommands& Tray() { return tray_; }
   bool EditMode() const { return FEditMode; }
   // Edit mode: nothing is captured while it is on, and the preview is editable.
   void SetEditMode(bool on) {
@@ -94,7 +96,6 @@ class TfrmMirva : public Window, public CaptureSink {
 
   // Layout (main_window_layout.cpp).
   void CreateControls();
-  void CreateSystemMenu();
   void FormResize();
   int Scale(int px) const;
   bool OnSplitterMouse(UINT msg, LPARAM lp);
@@ -146,6 +147,7 @@ class TfrmMirva : public Window, public CaptureSink {
   PasteTarget target_;
   HotKeys hotKeys_{settings_};
   PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
+  TrayCommands tray_{*this};
 };
 
 }  // namespace mirvane::win

@@ -264,7 +264,9 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
       toolBar_.ShowDropDown(id);
       break;
     default:
-      // Saving, edit mode, the editor, options, help: their commands come with their features.
+      // The tray's commands, help, the version dialog and the external editor.
+      if (tray_.OnCommand(id)) break;
+      // Saving, edit mode and options: their commands come with their features.
       break;
   }
 }

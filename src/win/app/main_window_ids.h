@@ -82,7 +82,7 @@ inline constexpr int kPasteCommandLast = 0xFFFF;
 // Runs the chosen item's paste after the menu has closed, through the queue.
 inline constexpr UINT kWmPasteItem = WM_APP + 1;
 
-// The exit command in the window's system menu (system commands keep their low four bits clear).
-inline constexpr UINT kCmdExit = 0x0100;
+// The hidden main menu's exit item "常駐しないで終了"; the tray's exit item has a number of the tray menu.
+inline constexpr int kMnuAppExit = 0x0100;
 
 }  // namespace mirvane::win

@@ -32,15 +32,7 @@ void TfrmMirva::CreateControls() {
     if (!FEditMode) SBarClick();
   };
   listMenus_.Create();
-  CreateSystemMenu();
   views_.ApplyListFont(windowState_.font);
-}
-
-void TfrmMirva::CreateSystemMenu() {
-  // Until the tray menu offers it, the exit command is in the window's own menu.
-  HMENU system = GetSystemMenu(hwnd(), FALSE);
-  AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(system, MF_STRING, kCmdExit, Wide("常駐しないで終了").c_str());
 }
 
 void TfrmMirva::FormResize() {

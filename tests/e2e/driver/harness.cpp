@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/tray_popup.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 
@@ -110,9 +111,12 @@ RunningProgram::RunningProgram(const std::wstring& path, bool customFileMissing)
   WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
 }
 
+void PostTrayExit(HWND main) {
+  PostMessageW(main, WM_COMMAND, win::TrayCommandId(TrayCommand::mnuTrayExit), 0);
+}
+
 void RunningProgram::Exit() {
-  // "常駐しないで終了" in the window menu.
-  PostMessageW(main, WM_SYSCOMMAND, 0x0100, 0);
+  PostTrayExit(main);
   const DWORD code = program.WaitForExit(20000);
   Check(code == 0, "the program ended with exit code " + std::to_string(code));
 }

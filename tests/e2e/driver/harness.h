@@ -53,12 +53,15 @@ class RunningProgram {
   HWND Control(int id) const { return GetDlgItem(main, id); }
   HWND List(int id) const { return Control(id); }
   DWORD Pid() const { return program.ProcessId(); }
-  // The exit command from the window menu; the program must end with exit code 0.
+  // The exit command of the tray menu; the program must end with exit code 0.
   void Exit();
 
   Program program;
   HWND main = nullptr;
 };
+
+// "常駐しないで終了する" chosen in the tray menu: the command the menu sends its owner.
+void PostTrayExit(HWND main);
 
 // Windows.
 HWND FindTopWindow(const wchar_t* className, DWORD processId = 0, bool visibleOnly = true);

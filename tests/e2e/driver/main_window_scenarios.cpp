@@ -16,7 +16,6 @@ namespace {
 using namespace win;  // the control identifiers
 
 constexpr wchar_t kMainClass[] = L"TfrmMirva";
-constexpr UINT kExitCommand = 0x0100;
 
 std::string Rows(const std::vector<std::string>& rows) {
   std::string out = "[";
@@ -34,7 +33,7 @@ struct Running : RunningProgram {
   // does not end in time is ended by Program.
   ~Running() {
     if (!program.Running()) return;
-    PostMessageW(main, WM_SYSCOMMAND, kExitCommand, 0);
+    PostTrayExit(main);
     try {
       program.WaitForExit(20000);
     } catch (const StepFailure&) {

@@ -175,7 +175,7 @@ MIRVANE_SCENARIO(bench_preview) {
   Report("repaint of the fitted 4000x3000 bitmap alone", pictureRepaint);
   Report("Left key: tab to the graphic history, repainted", pictureTab);
 
-  PostMessageW(main, WM_SYSCOMMAND, 0x0100, 0);
+  PostTrayExit(main);
   program.WaitForExit(60000);
 }
 

@@ -82,7 +82,7 @@ HWND StartedWindow(Program& program) {
 }
 
 void ExitProgram(Program& program, HWND main) {
-  PostMessageW(main, WM_SYSCOMMAND, 0x0100, 0);
+  PostTrayExit(main);
   const DWORD code = program.WaitForExit(20000);
   Check(code == 0, "the program ended with exit code " + std::to_string(code));
 }
