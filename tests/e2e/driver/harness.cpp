@@ -261,6 +261,65 @@ std::string ClipboardText() {
   return out;
 }
 
+namespace {
+void SendMouse(std::initializer_list<DWORD> flags) {
+  std::vector<INPUT> inputs;
+  for (DWORD f : flags) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    in.mi.dwFlags = f;
+    inputs.push_back(in);
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+// Wine's tray window without a desktop; the class of the taskbar it stands in for.
+HWND TrayWindow() {
+  for (HWND h : VisibleTopWindows(0)) {
+    if (WindowText(h) == "Wine System Tray" || ClassName(h) == "Shell_TrayWnd") return h;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void DoubleClickAt(POINT screen) {
+  SetCursorPos(screen.x, screen.y);
+  SendMouse({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP});
+}
+
+std::vector<HWND> TrayIcons() {
+  std::vector<HWND> icons;
+  const HWND tray = TrayWindow();
+  if (!tray) return icons;
+  for (HWND h = GetWindow(tray, GW_CHILD); h; h = GetWindow(h, GW_HWNDNEXT)) {
+    if (IsWindowVisible(h)) icons.push_back(h);
+  }
+  return icons;
+}
+
+void RightPressOnTrayIcon(DWORD pid, POINT icon) {
+  SetCursorPos(icon.x, icon.y);
+  const HWND callback = FindTopWindow(L"MirvaneTrayCallback", pid, false);
+  Check(callback != nullptr, "the program has no tray callback window");
+  // The program's only icon has the first id.
+  constexpr UINT kCallbackMessage = 0x4C8;
+  PostMessageW(callback, kCallbackMessage, 1, WM_RBUTTONDOWN);
+  PostMessageW(callback, kCallbackMessage, 1, WM_RBUTTONUP);
+}
+
+POINT WaitForTrayIcon(int timeoutMs) {
+  WaitFor([] { return !TrayIcons().empty(); }, timeoutMs,
+          "an icon in the notification area (Wine's tray window); top windows: " +
+              [] {
+                std::string all;
+                for (HWND h : VisibleTopWindows(0)) all += ClassName(h) + " \"" + WindowText(h) + "\"; ";
+                return all;
+              }());
+  RECT r;
+  GetWindowRect(TrayIcons().front(), &r);
+  return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
 void ClickAt(POINT screen, bool withCtrl) {
   // Two clicks close in time and place make a double click, which is a command of its own.
   static ULONGLONG lastTime = 0;

@@ -89,6 +89,19 @@ void SendKeys(std::initializer_list<WORD> down);  // presses in order, releases 
 // Mouse input through SendInput: a left click at a screen point, with Ctrl
 // held through it when asked; the cursor stays where it clicked.
 void ClickAt(POINT screen, bool withCtrl = false);
+// A left double click at a screen point.
+void DoubleClickAt(POINT screen);
+
+// The notification area as the shell shows it: without a desktop, Wine's own small tray window
+// with a child window for each icon. The middle of the first icon; fails when none shows.
+POINT WaitForTrayIcon(int timeoutMs = 10000);
+// A right press on the icon at a point: the cursor goes there and the shell's callback message
+// (0x4C8, WM_RBUTTONDOWN then WM_RBUTTONUP) is posted to the process's tray callback window. A
+// right click sent with SendInput does not reach the icon's callback under Wine; left clicks do.
+void RightPressOnTrayIcon(DWORD pid, POINT icon);
+// The icons' windows in the tray window, left to right; none when the tray is gone.
+std::vector<HWND> TrayIcons();
+
 // A click on a row of a list box, in the middle of the row's visible part.
 void ClickListBoxRow(HWND list, int index, bool withCtrl = false);
 // A list box's rows (code page 932), and one of them.

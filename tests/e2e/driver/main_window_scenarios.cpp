@@ -415,4 +415,34 @@ MIRVANE_SCENARIO(list_keys_copy_back_and_toggle_the_quote) {
           "the quote check off");
 }
 
+MIRVANE_SCENARIO(f5_opens_the_preview_text_in_the_editor) {
+  DeleteSettingsKey();
+  std::string editor = MIRVANE_RECORD_ARGS;
+  for (char& c : editor) {
+    if (c == '/') c = '\\';
+  }
+  WriteSetting("Option", "EditExText", editor);
+  Running app(programPath);
+  const HWND list = app.List(kIdLstClip);
+  CopyAndWait(list, kApple);
+  CopyAndWait(list, kSauce);
+
+  Step("F5 on the selected two-line text starts the editor on Clip000.txt");
+  ClickListBoxRow(list, 0);
+  WaitForCaption(app, "ミルベイン-(1/2)");
+  Check(app.Preview() == kSauce, "the preview shows " + app.Preview());
+  SendKeys({VK_F5});
+  const std::wstring folder = FolderOf(programPath);
+  const std::wstring record = folder + L"editor-call.txt";
+  WaitFor([&] { return FileExists(record); }, 10000, "the editor's record of its command line");
+  const std::string file = win::Narrow(folder) + "Clip000.txt";
+  std::string folderNoSlash = win::Narrow(folder);
+  folderNoSlash.pop_back();
+  const std::string expected = editor + " \"" + file + "\"\r\n" + folderNoSlash + "\r\n";
+  Check(ReadWholeFile(record) == expected,
+        "the editor was started as " + ReadWholeFile(record) + " instead of " + expected);
+  Check(ReadWholeFile(win::Wide(file)) == kSauce, "Clip000.txt holds " + ReadWholeFile(win::Wide(file)));
+  app.Exit();
+}
+
 }  // namespace mirvane::e2e

@@ -444,6 +444,29 @@ MIRVANE_SCENARIO(custom_menu_pastes_todays_date) {
   app.Exit();
 }
 
+MIRVANE_SCENARIO(tray_switches_the_custom_file) {
+  PrepareCustomFile(programPath, "[標準]\r\n標準の定型文\r\n");
+  const std::wstring userFile = FolderOf(programPath) + L"ユーザー.txt";
+  WriteWholeFile(userFile, "[ユーザー]\r\nユーザーの定型文\r\n");
+  WriteSetting("Option", "GetUserFile2", win::Narrow(userFile));
+  App app(programPath);
+  Notepad notepad;
+  Step("the tray's file submenu: the standard file, then user file 2 alone");
+  RightPressOnTrayIcon(app.Pid(), WaitForTrayIcon());
+  app.WaitForMenu();
+  for (int i = 0; i < 3; ++i) Press(VK_DOWN);
+  Press(VK_RIGHT);
+  Press(VK_DOWN);
+  Press(VK_RETURN);
+  WaitFor([&] { return PopupMenuWindow(app.Pid()) == nullptr; }, 5000, "the tray menu to close");
+  Step("the next custom menu pastes the user file's text");
+  ChooseFirstCustomEntry(app, notepad);
+  notepad.WaitForText("ユーザーの定型文");
+  app.Exit();
+  std::string number;
+  Check(ReadSetting("Option", "GetCusNo", number) && number == "2", "GetCusNo after the exit: " + number);
+}
+
 MIRVANE_SCENARIO(input_wizard_fills_the_custom_text) {
   PrepareCustomFile(programPath,
                     "[依頼]\r\n二つの質問|\r\n<@=お名前は？|場所は？>\r\n<@1>様、<@2>にて。/E\r\n");
