@@ -90,7 +90,8 @@ bool TrayCommands::OnCommand(int id) {
       form_.Keys().mnuOptHotKeyClick();
       return true;
     case TrayCommand::mnuTrayOption:
-      // The options dialog comes with its own feature; the item is its place.
+      // The same command as the tool bar's "オプション..." item, wherever the dialog is wired.
+      SendMessageW(owner_, WM_COMMAND, kMnuOptOption, 0);
       return true;
     case TrayCommand::mnuTrayClipView:
       mnuTrayClipViewClick();

@@ -1,6 +1,8 @@
 // Scenarios of the program's life: start, a second start, the end of the session.
 #include "harness.h"
 
+#include "app/main_window_ids.h"
+
 namespace mirvane::e2e {
 
 namespace {
@@ -81,8 +83,9 @@ HWND StartedWindow(Program& program) {
   return main;
 }
 
+// The hidden main menu's "常駐しないで終了"; the other scenarios leave through the tray menu.
 void ExitProgram(Program& program, HWND main) {
-  PostTrayExit(main);
+  PostMessageW(main, WM_COMMAND, win::kMnuAppExit, 0);
   const DWORD code = program.WaitForExit(20000);
   Check(code == 0, "the program ended with exit code " + std::to_string(code));
 }
