@@ -43,6 +43,9 @@ struct Entry {
   const char* text = "";
   std::string (*machineDefault)(const SettingsContext&) = nullptr;
   bool emptyIsMissing = false;
+  // A count below 1 would leave the list unable to hold even the newest entry and
+  // let the exit save delete the files of the history it never loaded.
+  bool positiveCount = false;
 };
 
 // In the order the values are read and written. "Postin" is listed in read
@@ -65,13 +68,13 @@ const Entry kSchema[] = {
     {"Option", "AutoDir", HotKeyOrOption<&Settings::AutoDir>, 0, ""},
     {"Option", "EditExText", HotKeyOrOption<&Settings::EditExText>, 0, "", NotepadPath},
     {"Option", "EditExGraphic", HotKeyOrOption<&Settings::EditExGraphic>, 0, "", PaintPath},
-    {"Option", "MaxTCnt", HotKeyOrOption<&Settings::MaxTCnt>, 50},
+    {"Option", "MaxTCnt", HotKeyOrOption<&Settings::MaxTCnt>, 50, "", nullptr, false, true},
     {"Option", "MultiEnter", HotKeyOrOption<&Settings::MultiEnter>, 1},
     {"Option", "MultiLine", HotKeyOrOption<&Settings::MultiLine>, 0, ""},
     {"Option", "Infu", HotKeyOrOption<&Settings::Infu>, 0, ">"},
     {"Option", "InfuE", HotKeyOrOption<&Settings::InfuE>, 0, ""},
     {"Option", "SetCur", HotKeyOrOption<&Settings::SetCur>, 0},
-    {"Option", "MaxGCnt", HotKeyOrOption<&Settings::MaxGCnt>, 30},
+    {"Option", "MaxGCnt", HotKeyOrOption<&Settings::MaxGCnt>, 30, "", nullptr, false, true},
     {"Option", "GraClip", HotKeyOrOption<&Settings::GraClip>, 1},
     {"Option", "JPG", HotKeyOrOption<&Settings::JPG>, 90},
     {"Option", "MaxMCnt", HotKeyOrOption<&Settings::MaxMCnt>, 30},
@@ -127,7 +130,8 @@ void Read(const Entry& e, SettingsStore& store, StoredSettings& s, const Setting
     SetDefault(e, s, context);
     return;
   }
-  const std::optional<std::int32_t> number = ParseStoredInteger(*stored);
+  std::optional<std::int32_t> number = ParseStoredInteger(*stored);
+  if (e.positiveCount && number && *number < 1) number.reset();
   std::visit(Overloaded{[&](bool* b) { *b = number.value_or(e.number) != 0; },
                         [&](std::int32_t* i) { *i = number.value_or(e.number); },
                         [&](std::string* t) { *t = *stored; }},

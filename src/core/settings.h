@@ -111,7 +111,8 @@ std::string StandardCustomTextFile(const SettingsContext& context);
 StoredSettings DefaultSettings(const SettingsContext& context);
 
 // Reads every value in the stored order; a missing value (or an unparsable
-// number) gives its default. A store failure propagates.
+// number) gives its default, and so does a list limit ("MaxTCnt", "MaxGCnt")
+// below 1. Other numbers are taken as stored. A store failure propagates.
 StoredSettings LoadSettings(SettingsStore& store, const SettingsContext& context);
 
 // Writes every value in the stored order. window.placement.WinState says

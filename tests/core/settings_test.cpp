@@ -181,9 +181,9 @@ TEST(Settings, MaximizedSaveKeepsTheEarlierBounds) {
 TEST(Settings, StoredTextsReadAsIntegersAndBooleans) {
   struct Case {
     const char* stored;
-    std::int32_t maxTCnt;  // default 50
-    bool autoPaste;        // default true
-    bool appIcon;          // default false
+    std::int32_t jpg;  // default 90
+    bool autoPaste;    // default true
+    bool appIcon;      // default false
   };
   const Case cases[] = {
       {"2", 2, true, true},
@@ -195,28 +195,53 @@ TEST(Settings, StoredTextsReadAsIntegersAndBooleans) {
       {"$1E", 30, true, true},
       {"-$1E", -30, true, true},
       {"0xFFFFFFFF", -1, true, true},
-      {"abc", 50, true, false},
-      {"", 50, true, false},
-      {"0x", 50, true, false},
-      {"0x1G", 50, true, false},
-      {"$", 50, true, false},
-      {"-", 50, true, false},
-      {" 5", 50, true, false},
-      {"5 ", 50, true, false},
+      {"abc", 90, true, false},
+      {"", 90, true, false},
+      {"0x", 90, true, false},
+      {"0x1G", 90, true, false},
+      {"$", 90, true, false},
+      {"-", 90, true, false},
+      {" 5", 90, true, false},
+      {"5 ", 90, true, false},
       {"2147483647", 2147483647, true, true},
       {"-2147483648", INT32_MIN, true, true},
-      {"2147483648", 50, true, false},
-      {"0x100000000", 50, true, false},
+      {"2147483648", 90, true, false},
+      {"0x100000000", 90, true, false},
+  };
+  for (const Case& c : cases) {
+    MemorySettingsStore store;
+    store.Set("Option", "JPG", c.stored);
+    store.Set("Option", "AutoPaste", c.stored);
+    store.Set("Option", "AppIcon", c.stored);
+    const Settings s = LoadSettings(store, kContext).settings;
+    EXPECT_EQ(s.JPG, c.jpg) << '"' << c.stored << '"';
+    EXPECT_EQ(s.AutoPaste, c.autoPaste) << '"' << c.stored << '"';
+    EXPECT_EQ(s.AppIcon, c.appIcon) << '"' << c.stored << '"';
+  }
+}
+
+TEST(Settings, ListLimitsBelowOneReadAsTheirDefaults) {
+  struct Case {
+    const char* stored;
+    std::int32_t maxTCnt;  // default 50
+    std::int32_t maxGCnt;  // default 30
+  };
+  const Case cases[] = {
+      {"1", 1, 1},
+      {"0", 50, 30},
+      {"-5", 50, 30},
+      {"-$1E", 50, 30},
+      {"0xFFFFFFFF", 50, 30},
+      {"-2147483648", 50, 30},
+      {"0x7FFFFFFF", 2147483647, 2147483647},
   };
   for (const Case& c : cases) {
     MemorySettingsStore store;
     store.Set("Option", "MaxTCnt", c.stored);
-    store.Set("Option", "AutoPaste", c.stored);
-    store.Set("Option", "AppIcon", c.stored);
+    store.Set("Option", "MaxGCnt", c.stored);
     const Settings s = LoadSettings(store, kContext).settings;
     EXPECT_EQ(s.MaxTCnt, c.maxTCnt) << '"' << c.stored << '"';
-    EXPECT_EQ(s.AutoPaste, c.autoPaste) << '"' << c.stored << '"';
-    EXPECT_EQ(s.AppIcon, c.appIcon) << '"' << c.stored << '"';
+    EXPECT_EQ(s.MaxGCnt, c.maxGCnt) << '"' << c.stored << '"';
   }
 }
 

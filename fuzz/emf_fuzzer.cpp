@@ -1,0 +1,23 @@
+// Fuzzes the enhanced metafile reader: any bytes are refused cleanly or read into a
+// metafile that reads again from its own bytes to the same thing.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "core/metafile_file.h"
+
+using namespace mirvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  try {
+    const Metafile metafile = ReadEnhancedMetafile(bytes);
+    // It keeps what its header declares, and the header lies inside the bytes.
+    if (metafile.bytes.size() > size) std::abort();
+    if (!LooksLikeEnhancedMetafile(metafile.bytes)) std::abort();
+    if (!(ReadEnhancedMetafile(metafile.bytes) == metafile)) std::abort();
+  } catch (const PictureFileError&) {
+  }
+  return 0;
+}
