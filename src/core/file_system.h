@@ -1,9 +1,11 @@
 // The narrow file access the history files need; paths are code page 932 strings with "\" separators.
+// A relative path names a file under the program folder.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace mirvane {
 
@@ -33,6 +35,14 @@ class FileSystem {
 
   // Creates the folder with all its missing parents. Throws FileError.
   virtual void CreateDirectories(const std::string& path) = 0;
+
+  // The names (no folder part) of the files in the folder, in no set order; empty when
+  // the folder does not exist or cannot be listed.
+  virtual std::vector<std::string> ListFiles(const std::string& folder) const = 0;
+
+  // Gives the file another name, in the same or another folder. Throws FileError, also
+  // when a file of the new name exists: nothing is ever replaced.
+  virtual void Move(const std::string& from, const std::string& to) = 0;
 };
 
 // The folder part of a path, without the trailing "\" ("C:\a\b.dat" gives "C:\a");

@@ -1,7 +1,15 @@
 // History files: loading and saving the three lists as numbered files in the program folder.
 #include "history_files.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,6 +45,102 @@ void CreateFolderOf(FileSystem& fs, std::string_view path) {
   if (!folder.empty()) fs.CreateDirectories(folder);
 }
 
+std::string_view FileNamePart(std::string_view path) {
+  const std::string folder = ParentFolder(path);
+  return folder.empty() ? path : path.substr(folder.size() + 1);
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// File names compare as Windows compares them for the names we make: single-byte letters
+// without case, double-byte characters exactly.
+bool SameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    const std::size_t n = sjis::CharLength(a, i);
+    if (n != sjis::CharLength(b, i)) return false;
+    if (n == 1 ? AsciiLower(a[i]) != AsciiLower(b[i]) : a.substr(i, n) != b.substr(i, n)) return false;
+    i += n;
+  }
+  return true;
+}
+
+// The contents of the files a save works on, and where each content lies now. A view
+// stays valid as long as the list or the storage it points into.
+class DiskContents {
+ public:
+  void Hold(const std::string& path, std::string_view content) {
+    Drop(path);
+    holder_[path] = content;
+    where_[content].insert(path);
+  }
+  void Drop(const std::string& path) {
+    const auto it = holder_.find(path);
+    if (it == holder_.end()) return;
+    const auto w = where_.find(it->second);
+    w->second.erase(path);
+    if (w->second.empty()) where_.erase(w);
+    holder_.erase(it);
+  }
+  const std::string_view* Content(const std::string& path) const {
+    const auto it = holder_.find(path);
+    return it == holder_.end() ? nullptr : &it->second;
+  }
+  const std::set<std::string>& Places(std::string_view content) const {
+    static const std::set<std::string> none;
+    const auto it = where_.find(content);
+    return it == where_.end() ? none : it->second;
+  }
+
+ private:
+  std::map<std::string, std::string_view> holder_;
+  std::unordered_map<std::string_view, std::set<std::string>> where_;
+};
+
+struct SlotWrite {
+  std::string path;
+  std::string_view content;
+};
+
+// Writes every target so that no content the new set wants is ever only in the file being
+// replaced. Targets are in numbering order; the highest ready one goes first, so entries
+// that move down the list are copied before their old place is reused. When every pending
+// target waits on another (entries that swapped places), the content of the highest one
+// goes to a spare file first. beforeReplace runs just before a file is replaced.
+void WriteWithoutLoss(FileSystem& fs, DiskContents& disk, const std::vector<SlotWrite>& targets,
+                      const std::function<std::string(std::string_view content)>& spareFor,
+                      const std::function<void(const std::string& path)>& beforeReplace,
+                      std::vector<std::string>& spares) {
+  std::unordered_map<std::string_view, int> wanted;
+  for (const SlotWrite& t : targets) ++wanted[t.content];
+  std::set<std::size_t> pending;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const std::string_view* now = disk.Content(targets[i].path);
+    if (!now || *now != targets[i].content) pending.insert(i);
+  }
+  const auto ready = [&](const std::string& path) {
+    const std::string_view* now = disk.Content(path);
+    return !now || wanted.count(*now) == 0 || disk.Places(*now).size() >= 2;
+  };
+  while (!pending.empty()) {
+    auto pick = pending.rbegin();
+    while (pick != pending.rend() && !ready(targets[*pick].path)) ++pick;
+    if (pick == pending.rend()) {
+      pick = pending.rbegin();
+      const std::string_view content = *disk.Content(targets[*pick].path);
+      const std::string spare = spareFor(content);
+      fs.WriteAtomically(spare, content);
+      spares.push_back(spare);
+      disk.Hold(spare, content);
+    }
+    const SlotWrite& t = targets[*pick];
+    if (disk.Content(t.path)) beforeReplace(t.path);
+    fs.WriteAtomically(t.path, t.content);
+    disk.Hold(t.path, t.content);
+    pending.erase(std::next(pick).base());
+  }
+}
+
 }  // namespace
 
 std::string_view FileExtension(std::string_view path) {
@@ -69,40 +173,129 @@ void WriteFileText(FileSystem& fs, const std::string& path, std::string_view tex
   fs.WriteAtomically(path, text);
 }
 
-void LoadTextList(const FileSystem& fs, TextList& list, std::string_view base, std::int32_t maxTCnt) {
+std::vector<std::pair<int, std::string>> ExistingNumberedFiles(const FileSystem& fs, std::string_view base,
+                                                               std::int64_t lowest, std::int64_t highest,
+                                                               std::string_view extension) {
+  const std::string folder = ParentFolder(base);
+  const std::string stem = Stem(base);
+  const std::string_view prefix = FileNamePart(stem);
+  const std::string ext(extension.empty() ? FileExtension(base) : extension);
+  std::vector<std::pair<int, std::string>> found;
+  for (const std::string& name : fs.ListFiles(folder)) {
+    if (name.size() < prefix.size() + ext.size() + 3 || !SameFileName(name.substr(0, prefix.size()), prefix))
+      continue;
+    const std::string_view digits =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - ext.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const std::int64_t number = std::stoll(std::string(digits));
+    if (number < lowest || number > highest || number > INT32_MAX) continue;
+    const std::string canonical = stem + Number(static_cast<int>(number)) + ext;
+    if (!SameFileName(name, FileNamePart(canonical))) continue;
+    found.emplace_back(static_cast<int>(number), folder.empty() ? name : folder + "\\" + name);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& folder) {
+  try {
+    fs.CreateDirectories(folder);
+    const std::string_view name = FileNamePart(path);
+    const std::string_view ext = FileExtension(name);
+    const std::string stem(name.substr(0, name.size() - ext.size()));
+    std::string target = Join(folder, name);
+    for (int n = 2; fs.Exists(target); ++n) {
+      if (n > 10000) return false;
+      target = Join(folder, stem + " (" + std::to_string(n) + ")" + std::string(ext));
+    }
+    fs.Move(path, target);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int32_t maxTCnt,
+                 const std::string& asideFolder) {
   ListSettings limits;
   limits.MaxTCnt = maxTCnt;
-  for (int n = 1; n <= maxTCnt; ++n) {
-    const std::string name = NumberedFileName(base, n);
-    if (!fs.Exists(name)) continue;
+  int setAside = 0;
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt)) {
     std::string text;
     try {
-      text = ReadFileText(fs, name);
-    } catch (const FileError&) {
+      text = ReadFileText(fs, path);
+    } catch (const std::exception&) {
+      // Too large for memory, locked, denied: whatever the cause, the start goes on.
+      if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
       continue;
     }
     AddTextItem(list, std::move(text), Position::Bottom, limits);
   }
+  return setAside;
 }
 
 void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
-                  std::int32_t maxTCnt, bool overFg) {
+                  std::int32_t maxTCnt, bool overFg, const std::string& asideFolder) {
   CreateFolderOf(fs, base);
-  // The numbers 0 to MaxTCnt count as free under clearFirst: their old files are replaced
-  // or deleted below, but only once every new file is safely written.
-  auto taken = [&](int n) { return !(clearFirst && n <= maxTCnt) && fs.Exists(NumberedFileName(base, n)); };
-  std::vector<bool> used(maxTCnt >= 0 ? static_cast<std::size_t>(maxTCnt) + 1 : 0, false);
-  int n = 0;
-  for (int i = 0; i < list.Count(); ++i) {
+  if (!clearFirst) {
+    // A series: the numbers go on past the files already there unless they may be replaced.
+    std::int64_t n = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+      ++n;
+      while (!overFg && n < INT32_MAX && fs.Exists(NumberedFileName(base, static_cast<int>(n)))) ++n;
+      WriteFileText(fs, NumberedFileName(base, static_cast<int>(n)), list.Record(i).Text);
+    }
+    return;
+  }
+
+  // The numbers 0 to MaxTCnt count as free: their old files are replaced or deleted, but
+  // only once nothing wanted is lost by it.
+  const auto existing = ExistingNumberedFiles(fs, base, 0, INT32_MAX);
+  std::set<int> taken;
+  for (const auto& [number, path] : existing) taken.insert(number);
+  std::vector<SlotWrite> targets;
+  std::set<int> targetNumbers;
+  std::int64_t n = 0;
+  for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
     ++n;
-    while (!overFg && taken(n)) ++n;
-    WriteFileText(fs, NumberedFileName(base, n), list.Record(i).Text);
-    if (n <= maxTCnt) used[static_cast<std::size_t>(n)] = true;
+    while (!overFg && n > maxTCnt && n < INT32_MAX && taken.count(static_cast<int>(n)) != 0) ++n;
+    targets.push_back({NumberedFileName(base, static_cast<int>(n)), list.Record(i).Text});
+    targetNumbers.insert(static_cast<int>(n));
   }
-  if (!clearFirst) return;
-  for (int k = 0; k <= maxTCnt; ++k) {
-    if (!used[static_cast<std::size_t>(k)]) fs.Delete(NumberedFileName(base, k));
+
+  // What the files that will be replaced or deleted hold now.
+  std::deque<std::string> stored;
+  DiskContents disk;
+  for (const auto& [number, path] : existing) {
+    if (number > maxTCnt && targetNumbers.count(number) == 0) continue;
+    try {
+      stored.push_back(ReadFileText(fs, path));
+    } catch (const std::exception&) {
+      if (!asideFolder.empty() && !SetAsideFile(fs, path, asideFolder)) {
+        throw FileError("cannot set aside " + path);
+      }
+      continue;
+    }
+    // Held under the name the targets spell, so a file listed in other letter case is the same file.
+    disk.Hold(NumberedFileName(base, number), stored.back());
   }
+  std::vector<std::string> spares;
+  int nextSpare = static_cast<int>(std::min<std::int64_t>(n, INT32_MAX - 1));
+  const auto spareFor = [&](std::string_view) {
+    std::string path;
+    do {
+      ++nextSpare;
+      path = NumberedFileName(base, nextSpare);
+    } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path));
+    return path;
+  };
+  WriteWithoutLoss(
+      fs, disk, targets, spareFor, [](const std::string&) {}, spares);
+
+  for (const auto& [number, path] : existing) {
+    if (number <= maxTCnt && targetNumbers.count(number) == 0 && fs.Exists(path)) fs.Delete(path);
+  }
+  for (const std::string& spare : spares) fs.Delete(spare);
 }
 
 std::string IndexLine(int number, std::string_view typeName, std::string_view title) {
@@ -125,90 +318,232 @@ std::string IndexLine(int number, std::string_view typeName, std::string_view ti
   return line;
 }
 
-void LoadGraphicHistory(const FileSystem& fs, GraphicList& list, const std::string& indexPath,
-                        std::int32_t maxGCnt) {
-  if (!fs.Exists(indexPath)) return;
-  std::string index;
-  try {
-    index = fs.ReadAll(indexPath);
-  } catch (const FileError&) {
-    return;
-  }
+namespace {
+
+constexpr std::string_view kBitmapKind = "ビットマップ";
+
+struct IndexEntry {
+  std::string number;  // as written, it names the file
+  std::string kind;
+  std::string title;
+};
+
+std::vector<IndexEntry> ReadIndex(std::string index) {
   // The index is read as a text file, which ends at the first Ctrl+Z.
   const std::size_t eof = index.find(kCtrlZ);
   if (eof != std::string::npos) index.resize(eof);
+  std::vector<IndexEntry> entries;
+  sjis::ForEachLine(index, [&](std::string_view line) {
+    std::vector<std::string> fields = ReadCommaText(line);
+    if (fields.size() < 3) return;
+    entries.push_back({std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
+  });
+  return entries;
+}
+
+std::string PicturePath(const std::string& stem, std::string_view number, std::string_view kind) {
+  return stem + std::string(number) + (kind == kBitmapKind ? ".bmp" : ".emf");
+}
+
+int SetAsideEveryPicture(FileSystem& fs, const std::string& indexPath, const std::string& asideFolder) {
+  int setAside = 0;
+  for (const char* ext : {".bmp", ".emf"}) {
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
+      if (SetAsideFile(fs, path, asideFolder)) ++setAside;
+    }
+  }
+  return setAside;
+}
+
+}  // namespace
+
+int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& indexPath, std::int32_t maxGCnt,
+                       const std::string& asideFolder) {
+  if (!fs.Exists(indexPath)) return 0;
+  std::string index;
+  try {
+    index = fs.ReadAll(indexPath);
+  } catch (const std::exception&) {
+    // Without the index no picture can be placed, and the next save would remove them all.
+    if (asideFolder.empty() || !SetAsideFile(fs, indexPath, asideFolder)) return 0;
+    return 1 + SetAsideEveryPicture(fs, indexPath, asideFolder);
+  }
 
   ListSettings limits;
   limits.MaxGCnt = maxGCnt;
   const std::string stem = Stem(indexPath);
-  sjis::ForEachLine(index, [&](std::string_view line) {
-    std::vector<std::string> fields = ReadCommaText(line);
-    if (fields.size() < 3) return;
-    const std::string path = stem + fields[0] + (fields[1] == "ビットマップ" ? ".bmp" : ".emf");
-    if (!fs.Exists(path)) return;
+  int setAside = 0;
+  for (const IndexEntry& entry : ReadIndex(std::move(index))) {
+    const std::string path = PicturePath(stem, entry.number, entry.kind);
+    if (!fs.Exists(path)) continue;
     Picture picture;
     try {
       const std::string bytes = fs.ReadAll(path);
       picture = ReadPicture(AsBytes(bytes));
-    } catch (const FileError&) {
-      return;
-    } catch (const PictureFileError&) {
-      return;
+    } catch (const std::exception&) {
+      // Unreadable, a form the readers refuse, too large for memory: kept, never loaded.
+      if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
+      continue;
     }
-    AddGraphicItem(list, std::move(picture), fields[2], Position::Bottom, limits);
-  });
+    AddGraphicItem(list, std::move(picture), entry.title, Position::Bottom, limits);
+  }
+  return setAside;
 }
 
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
-                        std::int32_t maxGCnt) {
+                        std::int32_t maxGCnt, const std::string& asideFolder) {
   CreateFolderOf(fs, indexPath);
   const std::string stem = Stem(indexPath);
-  std::string index;
-  std::vector<std::string> twins;
-  std::vector<bool> used(maxGCnt >= 0 ? static_cast<std::size_t>(maxGCnt) + 1 : 0, false);
+
+  struct NewEntry {
+    int number;
+    const TGrhClipRec* rec;
+    std::string bytes;
+    std::string path;
+  };
+  std::vector<NewEntry> entries;
   for (int i = 0; i < list.Count(); ++i) {
     const TGrhClipRec& rec = list.Record(i);
     if (rec.Picture.IsEmpty()) continue;
-    const int n = i + 1;
-    const bool bitmap = rec.TypeName == "ビットマップ";
-    const std::string name = stem + Number(n);
     const std::vector<std::uint8_t> bytes = WritePicture(rec.Picture);
-    fs.WriteAtomically(name + (bitmap ? ".bmp" : ".emf"), AsChars(bytes));
-    twins.push_back(name + (bitmap ? ".emf" : ".bmp"));
-    if (n <= maxGCnt) used[static_cast<std::size_t>(n)] = true;
-    index += IndexLine(n, rec.TypeName, rec.Title);
-    index += "\r\n";
+    entries.push_back(
+        {i + 1, &rec, std::string(AsChars(bytes)), PicturePath(stem, Number(i + 1), rec.TypeName)});
   }
+
+  // The pictures the index on disk names, each as the bytes it would be written as now,
+  // so an entry that only moved is known wherever it lies.
+  std::deque<std::string> stored;
+  DiskContents disk;
+  std::set<std::string> indexed;  // the files the index on disk names
+  if (fs.Exists(indexPath)) {
+    std::string index;
+    bool readable = true;
+    try {
+      index = fs.ReadAll(indexPath);
+    } catch (const std::exception&) {
+      readable = false;
+    }
+    if (!readable) {
+      if (!asideFolder.empty()) {
+        if (!SetAsideFile(fs, indexPath, asideFolder)) throw FileError("cannot set aside " + indexPath);
+        SetAsideEveryPicture(fs, indexPath, asideFolder);
+      }
+    } else {
+      for (const IndexEntry& entry : ReadIndex(std::move(index))) {
+        const std::string path = PicturePath(stem, entry.number, entry.kind);
+        if (disk.Content(path) || !fs.Exists(path)) continue;
+        try {
+          const std::vector<std::uint8_t> bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
+          stored.emplace_back(AsChars(bytes));
+        } catch (const std::exception&) {
+          continue;  // nothing the loader could take from it either
+        }
+        disk.Hold(path, stored.back());
+        indexed.insert(path);
+      }
+    }
+  }
+
+  // The index as it would read now: every entry of the new set at a file that holds it,
+  // other than the one about to be replaced.
+  const auto writeIndex = [&](const std::string& avoid) {
+    std::string index;
+    std::set<std::string> named;
+    for (const NewEntry& e : entries) {
+      const std::string ext = e.path.substr(e.path.size() - 4);
+      for (const std::string& place : disk.Places(e.bytes)) {
+        if (place == avoid || place.size() < stem.size() + 4 || place.compare(place.size() - 4, 4, ext) != 0)
+          continue;
+        const std::string number = place.substr(stem.size(), place.size() - stem.size() - 4);
+        std::string line = IndexLine(0, e.rec->TypeName, e.rec->Title);
+        line.replace(0, line.find(','), number);
+        index += line + "\r\n";
+        named.insert(place);
+        break;
+      }
+    }
+    fs.WriteAtomically(indexPath, index);
+    indexed = std::move(named);
+  };
+
+  std::vector<SlotWrite> targets;
+  std::set<int> targetNumbers;
+  for (const NewEntry& e : entries) {
+    targets.push_back({e.path, e.bytes});
+    targetNumbers.insert(e.number);
+  }
+  std::vector<std::string> spares;
+  int nextSpare = entries.empty() ? 0 : entries.back().number;
+  const auto spareFor = [&](std::string_view content) {
+    std::string path;
+    for (;;) {
+      ++nextSpare;
+      if (targetNumbers.count(nextSpare) != 0) continue;
+      const std::string name = stem + Number(nextSpare);
+      if (fs.Exists(name + ".bmp") || fs.Exists(name + ".emf")) continue;
+      // The spare keeps the kind of the file it copies, so the index can name it.
+      for (const auto& place : disk.Places(content)) return name + place.substr(place.size() - 4);
+      return name + ".emf";
+    }
+  };
+  const auto beforeReplace = [&](const std::string& path) {
+    if (indexed.count(path) != 0) writeIndex(path);
+  };
+  WriteWithoutLoss(fs, disk, targets, spareFor, beforeReplace, spares);
+
+  std::string index;
+  for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
   fs.WriteAtomically(indexPath, index);
-  for (const std::string& twin : twins) fs.Delete(twin);
-  for (int k = 1; k <= maxGCnt; ++k) {
-    if (used[static_cast<std::size_t>(k)]) continue;
-    fs.Delete(stem + Number(k) + ".bmp");
-    fs.Delete(stem + Number(k) + ".emf");
+
+  std::set<std::string> kept;
+  for (const NewEntry& e : entries) kept.insert(e.path);
+  for (const NewEntry& e : entries) {
+    const std::string twin =
+        stem + Number(e.number) + (e.path.compare(e.path.size() - 4, 4, ".bmp") == 0 ? ".emf" : ".bmp");
+    fs.Delete(twin);
   }
+  for (const char* ext : {".bmp", ".emf"}) {
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
+      if (targetNumbers.count(number) == 0) fs.Delete(path);
+    }
+  }
+  for (const std::string& spare : spares) fs.Delete(spare);
 }
 
-void LoadHistories(const FileSystem& fs, const HistorySettings& settings, TextList& clipList,
-                   TextList& textList, GraphicList& graphicList) {
+int LoadHistories(FileSystem& fs, const HistorySettings& settings, TextList& clipList, TextList& textList,
+                  GraphicList& graphicList) {
+  const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
+  int setAside = 0;
   if (settings.SaveText) {
-    LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), settings.MaxTCnt);
+    setAside +=
+        LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), settings.MaxTCnt, aside);
   }
-  LoadTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt);
+  setAside +=
+      LoadTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt, aside);
   if (settings.SaveGraphic) {
-    LoadGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt);
+    setAside += LoadGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName),
+                                   settings.MaxGCnt, aside);
   }
+  return setAside;
+}
+
+std::string SetAsideMessage(int count) {
+  return "読み込めない履歴ファイルが" + std::to_string(count) +
+         "個あったため、History\\unreadable に移しました。";
 }
 
 void SaveHistories(FileSystem& fs, const HistorySettings& settings, const TextList& clipList,
                    const TextList& textList, const GraphicList& graphicList) {
+  const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
   if (settings.SaveText) {
     SaveTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), true, settings.MaxTCnt,
-                 settings.OverFg);
+                 settings.OverFg, aside);
   }
   SaveTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), true, settings.MaxTCnt,
-               settings.OverFg);
+               settings.OverFg, aside);
   if (settings.SaveGraphic) {
-    SaveGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt);
+    SaveGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt,
+                       aside);
   }
 }
 

@@ -1,6 +1,8 @@
 // An in-memory FileSystem for tests.
 #include "memory_file_system.h"
 
+#include <new>
+
 namespace mirvane {
 
 bool MemoryFileSystem::Exists(const std::string& path) const { return files_.count(path) != 0; }
@@ -11,6 +13,7 @@ bool MemoryFileSystem::FolderExists(const std::string& path) const {
 
 std::string MemoryFileSystem::ReadAll(const std::string& path) const {
   if (unreadable_.count(path) != 0) throw FileError("cannot open " + path + ": access denied");
+  if (tooLarge_.count(path) != 0) throw std::bad_alloc();
   return Content(path);
 }
 
@@ -22,11 +25,42 @@ void MemoryFileSystem::WriteAtomically(const std::string& path, std::string_view
   if (bytes.size() > capacity_ || stored > capacity_ - bytes.size()) {
     throw FileError("cannot write " + path + ": disk full");
   }
+  if (!TakeChange()) throw FileError("cannot write " + path + ": the process has ended");
   files_[path].assign(bytes);
   ++writeCount_;
 }
 
-void MemoryFileSystem::Delete(const std::string& path) { files_.erase(path); }
+void MemoryFileSystem::Delete(const std::string& path) {
+  if (files_.count(path) != 0 && TakeChange()) files_.erase(path);
+}
+
+std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder) const {
+  std::vector<std::string> names;
+  for (const auto& [path, bytes] : files_) {
+    if (ParentFolder(path) == folder) names.push_back(path.substr(folder.size() + 1));
+  }
+  return names;
+}
+
+void MemoryFileSystem::Move(const std::string& from, const std::string& to) {
+  if (files_.count(from) == 0) throw FileError("cannot move " + from + ": no such file");
+  if (files_.count(to) != 0) throw FileError("cannot move to " + to + ": the file exists");
+  const std::string folder = ParentFolder(to);
+  if (!folder.empty() && !FolderExists(folder)) throw FileError("cannot move to " + to + ": no such folder");
+  if (!TakeChange()) throw FileError("cannot move " + from + ": the process has ended");
+  auto node = files_.extract(from);
+  node.key() = to;
+  files_.insert(std::move(node));
+  // What made it unreadable goes with it.
+  if (unreadable_.erase(from) != 0) unreadable_.insert(to);
+  if (tooLarge_.erase(from) != 0) tooLarge_.insert(to);
+}
+
+bool MemoryFileSystem::TakeChange() {
+  if (changeBudget_ >= 0 && changeCount_ >= changeBudget_) return false;
+  ++changeCount_;
+  return true;
+}
 
 void MemoryFileSystem::CreateDirectories(const std::string& path) {
   for (std::string folder = path; !ParentFolder(folder).empty(); folder = ParentFolder(folder)) {

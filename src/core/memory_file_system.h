@@ -21,6 +21,8 @@ class MemoryFileSystem : public FileSystem {
   void WriteAtomically(const std::string& path, std::string_view bytes) override;
   void Delete(const std::string& path) override;
   void CreateDirectories(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& folder) const override;
+  void Move(const std::string& from, const std::string& to) override;
 
   bool FolderExists(const std::string& path) const;
 
@@ -38,16 +40,29 @@ class MemoryFileSystem : public FileSystem {
   void FailWritesTo(const std::string& path) { failingWrites_.insert(path); }
   // The file exists but cannot be opened for reading.
   void SetUnreadable(const std::string& path) { unreadable_.insert(path); }
+  // Reading the file runs out of memory, as a file too large for it does.
+  void SetTooLargeToRead(const std::string& path) { tooLarge_.insert(path); }
   // How many writes succeeded so far.
   int WriteCount() const { return writeCount_; }
+  // After this many more changes (writes, moves, deletes of a file that exists) nothing
+  // changes any more, as when the process is killed: writes and moves throw, deletes do
+  // nothing. A negative budget is no limit.
+  void SetChangeBudget(int changes) { changeBudget_ = changes; }
+  // The changes made so far.
+  int ChangeCount() const { return changeCount_; }
 
  private:
   std::size_t StoredBytes() const;
+  // Counts one change; false when the budget is spent.
+  bool TakeChange();
 
   std::map<std::string, std::string> files_;
   std::set<std::string> folders_;
   std::set<std::string> failingWrites_;
   std::set<std::string> unreadable_;
+  std::set<std::string> tooLarge_;
+  int changeBudget_ = -1;
+  int changeCount_ = 0;
   std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
   int writeCount_ = 0;
 };

@@ -5,10 +5,12 @@
 
 #include "list_test_support.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -151,10 +153,11 @@ TEST(TextHistoryFiles, NumbersAboveTheLimitAndWithoutClearingFollowOverFg) {
 TEST(TextHistoryFiles, FailedWriteLeavesTheFilesNotYetReplaced) {
   MemoryFileSystem fs;
   for (int n : {1, 2, 3, 4}) fs.AddFile(Txt(n), "old " + std::to_string(n));
-  fs.FailWritesTo(Txt(2));
+  fs.FailWritesTo(Txt(1));
   EXPECT_THROW(SaveTextList(fs, MakeTexts({"new 1", "new 2"}), kTxt, true, 50, true), FileError);
-  EXPECT_EQ(fs.Content(Txt(1)), "new 1");
-  EXPECT_EQ(fs.Content(Txt(2)), "old 2");
+  // The highest number goes first.
+  EXPECT_EQ(fs.Content(Txt(2)), "new 2");
+  EXPECT_EQ(fs.Content(Txt(1)), "old 1");
   // Nothing of the old set is deleted before every new file is written.
   EXPECT_EQ(fs.Content(Txt(3)), "old 3");
   EXPECT_EQ(fs.Content(Txt(4)), "old 4");
@@ -164,13 +167,128 @@ TEST(TextHistoryFiles, FullDiskLeavesTheOldHistoryWhole) {
   MemoryFileSystem fs;
   fs.AddFile(Txt(1), std::string(50, 'o'));
   fs.AddFile(Txt(2), std::string(50, 'p'));
-  // 100 bytes stored: the new 20-byte file fits beside them, then the 60-byte one does not.
+  // 100 bytes stored: the new 20-byte file 2 fits beside them, then the 60-byte file 1 does not.
   fs.SetCapacity(125);
   EXPECT_THROW(
-      SaveTextList(fs, MakeTexts({std::string(20, 'n'), std::string(60, 'm')}), kTxt, true, 50, true),
+      SaveTextList(fs, MakeTexts({std::string(60, 'm'), std::string(20, 'n')}), kTxt, true, 50, true),
       FileError);
-  EXPECT_EQ(fs.Content(Txt(1)), std::string(20, 'n'));
-  EXPECT_EQ(fs.Content(Txt(2)), std::string(50, 'p'));
+  EXPECT_EQ(fs.Content(Txt(1)), std::string(50, 'o'));
+  EXPECT_EQ(fs.Content(Txt(2)), std::string(20, 'n'));
+}
+
+TEST(TextHistoryFiles, HugeLimitsWorkFromTheFilesThatExist) {
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "one");
+  fs.AddFile(Txt(7), "seven");
+  fs.AddFile(Txt(2147483647), "at the very top");
+  fs.AddFile(kFolder + "History\\HsTxt99999999999.dat", "beyond any number");
+  fs.AddFile(kFolder + "History\\HsTxt07.dat", "not a name the program writes");
+  TextList list;
+  LoadTextList(fs, list, kTxt, INT32_MAX);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"one", "seven", "at the very top"}));
+
+  SaveTextList(fs, MakeTexts({"new", "one"}), kTxt, true, INT32_MAX, false);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), kFolder + "History\\HsTxt07.dat",
+                               kFolder + "History\\HsTxt99999999999.dat"}));
+  // A series past the last number cannot wrap around.
+  SaveTextList(fs, MakeTexts({"a", "b"}), kTxt, false, INT32_MAX, false);
+  EXPECT_EQ(fs.Content(Txt(3)), "a");
+}
+
+// What the next start would load from the disk as it stands.
+std::vector<std::string> Loadable(MemoryFileSystem& fs, int maxTCnt) {
+  TextList list;
+  LoadTextList(fs, list, kTxt, maxTCnt);
+  return Texts(list);
+}
+
+bool Holds(const std::vector<std::string>& loaded, const std::string& text) {
+  return std::find(loaded.begin(), loaded.end(), text) != loaded.end();
+}
+
+// Kills the exit save after every single change to the disk: at each moment every entry of
+// the old set that the new set keeps, and every entry of the new set once written, loads.
+TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
+  struct Case {
+    const char* name;
+    int oldCount;
+    std::vector<int> order;  // the new list: -k is the new text k, k >= 0 the old text k
+    int maxTCnt;
+  };
+  std::vector<int> shifted, moved, reversed, dropping;
+  for (int k = 1; k <= 15; ++k) shifted.push_back(-k);
+  for (int k = 0; k < 35; ++k) shifted.push_back(k);
+  for (int k = 1; k < 10; ++k) moved.push_back(k);
+  moved.push_back(0);  // the top entry moved to the bottom: a cycle through every number
+  for (int k = 9; k >= 0; --k) reversed.push_back(k);
+  dropping = {-1, -2, 0, 1, 2, 5, 6, 7};  // 3 and 4 deleted, the rest past the limit
+  const Case cases[] = {
+      {"15 new over 35 old", 35, shifted, 50},
+      {"top moved to the bottom", 10, moved, 50},
+      {"reversed", 10, reversed, 50},
+      {"deleted and dropped", 10, dropping, 8},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> newTexts;
+    for (int k : c.order)
+      newTexts.push_back(k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k));
+    const TextList newList = MakeTexts(newTexts);
+    int covered = 0;
+    std::set<std::string> written;
+    for (int budget = 0;; ++budget) {
+      MemoryFileSystem fs;
+      for (int k = 0; k < c.oldCount; ++k) fs.AddFile(Txt(k + 1), "old " + std::to_string(k));
+      fs.SetChangeBudget(budget);
+      try {
+        SaveTextList(fs, newList, kTxt, true, c.maxTCnt, true);
+      } catch (const FileError&) {
+      }
+      // A save that stayed within the budget ran to its end.
+      const bool finished = fs.ChangeCount() < budget;
+      const std::vector<std::string> loaded = Loadable(fs, c.maxTCnt);
+      for (int k : c.order) {
+        const std::string text = k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k);
+        if (k >= 0 || written.count(text) != 0) {
+          EXPECT_TRUE(Holds(loaded, text))
+              << c.name << ": " << text << " lost after " << budget << " changes";
+        }
+        if (Holds(loaded, text)) written.insert(text);
+      }
+      if (finished) {
+        EXPECT_EQ(loaded, newTexts) << c.name;
+        covered = fs.ChangeCount();
+        break;
+      }
+      ASSERT_LT(budget, 1000) << c.name;
+    }
+    std::printf("[ kill test ] %s: killed after each of %d changes, entries lost: 0\n", c.name, covered);
+  }
+}
+
+TEST(TextHistoryFiles, FilesThatCannotBeReadAreSetAsideNotDestroyed) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "one");
+  fs.AddFile(Txt(2), "huge");
+  fs.SetTooLargeToRead(Txt(2));
+  fs.AddFile(Txt(3), "locked");
+  fs.SetUnreadable(Txt(3));
+  fs.AddFile(aside + "\\HsTxt002.dat", "set aside by an earlier start");
+  fs.AddFile(aside + "\\HsTxt002 (2).dat", "and another");
+
+  TextList list;
+  EXPECT_EQ(LoadTextList(fs, list, kTxt, 50, aside), 2);
+  EXPECT_EQ(Texts(list), std::vector<std::string>{"one"});
+  SaveTextList(fs, MakeTexts({"a", "b", "c"}), kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002 (3).dat"), "huge");
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt003.dat"), "locked");
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002.dat"), "set aside by an earlier start");
+  EXPECT_EQ(fs.Content(Txt(3)), "c");
+
+  // A file that turns unreadable between the start and the save is set aside by the save.
+  fs.SetUnreadable(Txt(2));
+  SaveTextList(fs, MakeTexts({"x"}), kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002 (4).dat"), "b");
 }
 
 TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndCleansWhatItCannotHold) {
@@ -292,6 +410,71 @@ TEST(GraphicHistoryFiles, FailedWriteKeepsTheOldIndexAndPictures) {
   EXPECT_THROW(SaveGraphicHistory(fs, list, kIndex, 30), FileError);
   EXPECT_EQ(fs.Content(kIndex), "001,ビットマップ,\"old\"\r\n");
   EXPECT_TRUE(fs.Exists(Grh(2, ".bmp")));
+}
+
+TEST(GraphicHistoryFiles, PicturesThatCannotBeLoadedAreSetAside) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::string bmp = BmpBytes(Pixels(1, 1, 0));
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex, "001,ビットマップ,\"good\"\r\n002,ビットマップ,\"truncated\"\r\n003,x,\"huge\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), bmp);
+  fs.AddFile(Grh(2, ".bmp"), bmp.substr(0, bmp.size() - 1));
+  fs.AddFile(Grh(3, ".emf"), "EMF");
+  fs.SetTooLargeToRead(Grh(3, ".emf"));
+  GraphicList list;
+  EXPECT_EQ(LoadGraphicHistory(fs, list, kIndex, 30, aside), 2);
+  EXPECT_EQ(Titles(list), std::vector<std::string>{"good"});
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh002.bmp"), bmp.substr(0, bmp.size() - 1));
+
+  // An index that cannot be read takes every picture with it.
+  MemoryFileSystem lost;
+  lost.AddFile(kIndex, "001,ビットマップ,\"a\"\r\n");
+  lost.SetUnreadable(kIndex);
+  lost.AddFile(Grh(1, ".bmp"), bmp);
+  lost.AddFile(Grh(40, ".emf"), "EMF");
+  GraphicList none;
+  EXPECT_EQ(LoadGraphicHistory(lost, none, kIndex, 30, aside), 3);
+  EXPECT_EQ(lost.Files(), (Names{aside + "\\HsGrh.dat", aside + "\\HsGrh001.bmp", aside + "\\HsGrh040.emf"}));
+}
+
+TEST(GraphicHistoryFiles, KilledSaveKeepsEveryIndexedPictureLoadable) {
+  std::vector<Picture> old;
+  for (int k = 0; k < 5; ++k) old.push_back(Picture{Pixels(2, 2, static_cast<std::uint8_t>(k * 40))});
+  GraphicList newList;  // two new pictures over the old five, then the old top moved to the bottom
+  AddGraphicItem(newList, Picture{Pixels(3, 1, 7)}, "new 1", Position::Bottom, Limits());
+  AddGraphicItem(newList, Picture{Pixels(1, 3, 8)}, "new 2", Position::Bottom, Limits());
+  for (int k : {1, 2, 3, 4, 0})
+    AddGraphicItem(newList, old[k], "old " + std::to_string(k), Position::Bottom, Limits());
+  int covered = 0;
+  for (int budget = 0;; ++budget) {
+    MemoryFileSystem fs;
+    std::string index;
+    for (int k = 0; k < 5; ++k) {
+      index += IndexLine(k + 1, "ビットマップ", "old " + std::to_string(k)) + "\r\n";
+      fs.AddFile(Grh(k + 1, ".bmp"), std::string(AsChars(WritePicture(old[k]))));
+    }
+    fs.AddFile(kIndex, index);
+    fs.SetChangeBudget(budget);
+    try {
+      SaveGraphicHistory(fs, newList, kIndex, 30);
+    } catch (const FileError&) {
+    }
+    const bool finished = fs.ChangeCount() < budget;
+    GraphicList back;
+    LoadGraphicHistory(fs, back, kIndex, 30);
+    for (int k = 0; k < 5; ++k) {
+      bool found = false;
+      for (int i = 0; i < back.Count(); ++i) found = found || back.Record(i).Picture == old[k];
+      EXPECT_TRUE(found) << "old " << k << " lost after " << budget << " changes";
+    }
+    if (finished) {
+      EXPECT_EQ(Titles(back), Titles(newList));
+      covered = fs.ChangeCount();
+      break;
+    }
+    ASSERT_LT(budget, 200);
+  }
+  std::printf("[ kill test ] graphic history: killed after each of %d changes, entries lost: 0\n", covered);
 }
 
 TEST(Histories, SettingsDecideWhatIsLoadedAndSaved) {
