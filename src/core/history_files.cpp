@@ -65,41 +65,48 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The contents of the files a save works on, and where each content lies now. A view
-// stays valid as long as the list or the storage it points into.
+// The contents of the files a save works on, and where each content lies now. Each
+// distinct content is hashed once and known by its number after that: pictures are large.
+// A view stays valid as long as the list or the storage it points into.
 class DiskContents {
  public:
-  void Hold(const std::string& path, std::string_view content) {
+  int Intern(std::string_view content) {
+    const auto [it, added] = ids_.try_emplace(content, static_cast<int>(contents_.size()));
+    if (added) {
+      contents_.push_back(content);
+      where_.emplace_back();
+    }
+    return it->second;
+  }
+  std::string_view Bytes(int id) const { return contents_[static_cast<std::size_t>(id)]; }
+  void Hold(const std::string& path, int id) {
     Drop(path);
-    holder_[path] = content;
-    where_[content].insert(path);
+    holder_[path] = id;
+    where_[static_cast<std::size_t>(id)].insert(path);
   }
   void Drop(const std::string& path) {
     const auto it = holder_.find(path);
     if (it == holder_.end()) return;
-    const auto w = where_.find(it->second);
-    w->second.erase(path);
-    if (w->second.empty()) where_.erase(w);
+    where_[static_cast<std::size_t>(it->second)].erase(path);
     holder_.erase(it);
   }
-  const std::string_view* Content(const std::string& path) const {
+  // The content the file holds now, or -1 when it holds none that counts.
+  int Content(const std::string& path) const {
     const auto it = holder_.find(path);
-    return it == holder_.end() ? nullptr : &it->second;
+    return it == holder_.end() ? -1 : it->second;
   }
-  const std::set<std::string>& Places(std::string_view content) const {
-    static const std::set<std::string> none;
-    const auto it = where_.find(content);
-    return it == where_.end() ? none : it->second;
-  }
+  const std::set<std::string>& Places(int id) const { return where_[static_cast<std::size_t>(id)]; }
 
  private:
-  std::map<std::string, std::string_view> holder_;
-  std::unordered_map<std::string_view, std::set<std::string>> where_;
+  std::unordered_map<std::string_view, int> ids_;
+  std::vector<std::string_view> contents_;
+  std::vector<std::set<std::string>> where_;
+  std::map<std::string, int> holder_;
 };
 
 struct SlotWrite {
   std::string path;
-  std::string_view content;
+  int content;
 };
 
 // Writes every target so that no content the new set wants is ever only in the file being
@@ -108,34 +115,33 @@ struct SlotWrite {
 // target waits on another (entries that swapped places), the content of the highest one
 // goes to a spare file first. beforeReplace runs just before a file is replaced.
 void WriteWithoutLoss(FileSystem& fs, DiskContents& disk, const std::vector<SlotWrite>& targets,
-                      const std::function<std::string(std::string_view content)>& spareFor,
+                      const std::function<std::string(int content)>& spareFor,
                       const std::function<void(const std::string& path)>& beforeReplace,
                       std::vector<std::string>& spares) {
-  std::unordered_map<std::string_view, int> wanted;
-  for (const SlotWrite& t : targets) ++wanted[t.content];
+  std::set<int> wanted;
+  for (const SlotWrite& t : targets) wanted.insert(t.content);
   std::set<std::size_t> pending;
   for (std::size_t i = 0; i < targets.size(); ++i) {
-    const std::string_view* now = disk.Content(targets[i].path);
-    if (!now || *now != targets[i].content) pending.insert(i);
+    if (disk.Content(targets[i].path) != targets[i].content) pending.insert(i);
   }
   const auto ready = [&](const std::string& path) {
-    const std::string_view* now = disk.Content(path);
-    return !now || wanted.count(*now) == 0 || disk.Places(*now).size() >= 2;
+    const int now = disk.Content(path);
+    return now < 0 || wanted.count(now) == 0 || disk.Places(now).size() >= 2;
   };
   while (!pending.empty()) {
     auto pick = pending.rbegin();
     while (pick != pending.rend() && !ready(targets[*pick].path)) ++pick;
     if (pick == pending.rend()) {
       pick = pending.rbegin();
-      const std::string_view content = *disk.Content(targets[*pick].path);
+      const int content = disk.Content(targets[*pick].path);
       const std::string spare = spareFor(content);
-      fs.WriteAtomically(spare, content);
+      fs.WriteAtomically(spare, disk.Bytes(content));
       spares.push_back(spare);
       disk.Hold(spare, content);
     }
     const SlotWrite& t = targets[*pick];
-    if (disk.Content(t.path)) beforeReplace(t.path);
-    fs.WriteAtomically(t.path, t.content);
+    if (disk.Content(t.path) >= 0) beforeReplace(t.path);
+    fs.WriteAtomically(t.path, disk.Bytes(t.content));
     disk.Hold(t.path, t.content);
     pending.erase(std::next(pick).base());
   }
@@ -253,19 +259,19 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   const auto existing = ExistingNumberedFiles(fs, base, 0, INT32_MAX);
   std::set<int> taken;
   for (const auto& [number, path] : existing) taken.insert(number);
+  std::deque<std::string> stored;
+  DiskContents disk;
   std::vector<SlotWrite> targets;
   std::set<int> targetNumbers;
   std::int64_t n = 0;
   for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
     ++n;
     while (!overFg && n > maxTCnt && n < INT32_MAX && taken.count(static_cast<int>(n)) != 0) ++n;
-    targets.push_back({NumberedFileName(base, static_cast<int>(n)), list.Record(i).Text});
+    targets.push_back({NumberedFileName(base, static_cast<int>(n)), disk.Intern(list.Record(i).Text)});
     targetNumbers.insert(static_cast<int>(n));
   }
 
   // What the files that will be replaced or deleted hold now.
-  std::deque<std::string> stored;
-  DiskContents disk;
   for (const auto& [number, path] : existing) {
     if (number > maxTCnt && targetNumbers.count(number) == 0) continue;
     try {
@@ -277,11 +283,11 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
       continue;
     }
     // Held under the name the targets spell, so a file listed in other letter case is the same file.
-    disk.Hold(NumberedFileName(base, number), stored.back());
+    disk.Hold(NumberedFileName(base, number), disk.Intern(stored.back()));
   }
   std::vector<std::string> spares;
   int nextSpare = static_cast<int>(std::min<std::int64_t>(n, INT32_MAX - 1));
-  const auto spareFor = [&](std::string_view) {
+  const auto spareFor = [&](int) {
     std::string path;
     do {
       ++nextSpare;
@@ -400,6 +406,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     const TGrhClipRec* rec;
     std::string bytes;
     std::string path;
+    int content = -1;
   };
   std::vector<NewEntry> entries;
   for (int i = 0; i < list.Count(); ++i) {
@@ -431,14 +438,14 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     } else {
       for (const IndexEntry& entry : ReadIndex(std::move(index))) {
         const std::string path = PicturePath(stem, entry.number, entry.kind);
-        if (disk.Content(path) || !fs.Exists(path)) continue;
+        if (disk.Content(path) >= 0 || !fs.Exists(path)) continue;
         try {
           const std::vector<std::uint8_t> bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
           stored.emplace_back(AsChars(bytes));
         } catch (const std::exception&) {
           continue;  // nothing the loader could take from it either
         }
-        disk.Hold(path, stored.back());
+        disk.Hold(path, disk.Intern(stored.back()));
         indexed.insert(path);
       }
     }
@@ -451,7 +458,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     std::set<std::string> named;
     for (const NewEntry& e : entries) {
       const std::string ext = e.path.substr(e.path.size() - 4);
-      for (const std::string& place : disk.Places(e.bytes)) {
+      for (const std::string& place : disk.Places(e.content)) {
         if (place == avoid || place.size() < stem.size() + 4 || place.compare(place.size() - 4, 4, ext) != 0)
           continue;
         const std::string number = place.substr(stem.size(), place.size() - stem.size() - 4);
@@ -468,13 +475,14 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
 
   std::vector<SlotWrite> targets;
   std::set<int> targetNumbers;
-  for (const NewEntry& e : entries) {
-    targets.push_back({e.path, e.bytes});
+  for (NewEntry& e : entries) {
+    e.content = disk.Intern(e.bytes);
+    targets.push_back({e.path, e.content});
     targetNumbers.insert(e.number);
   }
   std::vector<std::string> spares;
   int nextSpare = entries.empty() ? 0 : entries.back().number;
-  const auto spareFor = [&](std::string_view content) {
+  const auto spareFor = [&](int content) {
     std::string path;
     for (;;) {
       ++nextSpare;
