@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,40 @@ TEST_F(Win32FileSystemTest, CreatesEveryMissingFolderAndRoundTripsBytes) {
 
   fs_.WriteAtomically(path, "");
   EXPECT_EQ(fs_.ReadAll(path), "");
+}
+
+TEST_F(Win32FileSystemTest, ListsFilesAndMovesWithoutReplacing) {
+  fs_.CreateDirectories(root_ + "\\sub");
+  fs_.WriteAtomically(root_ + "\\HsTxt001.dat", "one");
+  fs_.WriteAtomically(root_ + "\\予定表.txt", "two");
+  // A name code page 932 cannot spell is none the program could have made.
+  const HANDLE korean = CreateFileW((rootWide_ + L"\\\uD55C\uAE00.dat").c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(korean, INVALID_HANDLE_VALUE);
+  CloseHandle(korean);
+  std::vector<std::string> names = fs_.ListFiles(root_);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"HsTxt001.dat", "予定表.txt"}));
+  EXPECT_TRUE(fs_.ListFiles(root_ + "\\missing").empty());
+
+  fs_.Move(root_ + "\\HsTxt001.dat", root_ + "\\sub\\HsTxt001.dat");
+  EXPECT_EQ(fs_.ReadAll(root_ + "\\sub\\HsTxt001.dat"), "one");
+  EXPECT_THROW(fs_.Move(root_ + "\\予定表.txt", root_ + "\\sub\\HsTxt001.dat"), FileError);
+  EXPECT_EQ(fs_.ReadAll(root_ + "\\sub\\HsTxt001.dat"), "one");
+}
+
+TEST_F(Win32FileSystemTest, RelativePathsAreUnderTheProgramFolder) {
+  const std::string name = "mirvane-relative-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+  const std::wstring full = ProgramFolderPath() + Wide(name);
+  EXPECT_EQ(FullPath(name), full);
+  EXPECT_EQ(FullPath(root_ + "\\a"), rootWide_ + L"\\a");
+  fs_.WriteAtomically(name, "here");
+  EXPECT_NE(GetFileAttributesW(full.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(fs_.ReadAll(name), "here");
+  fs_.Delete(name);
+  EXPECT_FALSE(fs_.Exists(name));
+  // The test program's folder is spelt in code page 932, so the core keeps it whole.
+  EXPECT_EQ(Wide(CoreProgramFolder()), ProgramFolderPath());
 }
 
 TEST_F(Win32FileSystemTest, ReplacingLeavesOnlyTheNewFile) {

@@ -1,7 +1,7 @@
 // The application object.
 #include "app/application.h"
 
-#include "ui/text.h"
+#include "platform/win32_file_system.h"
 
 namespace mirvane::win {
 
@@ -13,17 +13,7 @@ std::string g_programFolder;
 
 void Application::Initialize(HINSTANCE instance) {
   g_instance = instance;
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  path.resize(path.find_last_of(L"\\/") + 1);
-  g_programFolder = Narrow(path);
+  g_programFolder = CoreProgramFolder();
 }
 
 HINSTANCE Application::Instance() { return g_instance; }

@@ -13,7 +13,9 @@ class Application {
   static void Initialize(HINSTANCE instance);
   static HINSTANCE Instance();
   static const char* Title();
-  // The folder of the executable, with its trailing "\".
+  // The folder of the executable, with its trailing "\"; empty when code page 932
+  // cannot spell its name, and the program's own files then go by relative names
+  // that the Win32 file system joins to the folder in UTF-16.
   static const std::string& ProgramFolder();
 
   static void SetMainWindow(HWND hwnd);

@@ -44,23 +44,62 @@ void WriteAll(HANDLE file, std::string_view bytes) {
   }
 }
 
+// The empty path is the program folder itself.
+bool IsRelative(std::string_view path) {
+  return path.empty() || (path[0] != '\\' && path[0] != '/' && !(path.size() >= 2 && path[1] == ':'));
+}
+
 }  // namespace
 
+const std::wstring& ProgramFolderPath() {
+  static const std::wstring folder = [] {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+      if (n < path.size()) {
+        path.resize(n);
+        break;
+      }
+      path.resize(path.size() * 2);
+    }
+    path.resize(path.find_last_of(L"\\/") + 1);
+    return path;
+  }();
+  return folder;
+}
+
+std::string CoreProgramFolder() {
+  const std::wstring& wide = ProgramFolderPath();
+  const std::string narrow = Narrow(wide);
+  return Wide(narrow) == wide ? narrow : std::string();
+}
+
+std::wstring FullPath(std::string_view path) {
+  return IsRelative(path) ? ProgramFolderPath() + Wide(path) : Wide(path);
+}
+
 bool Win32FileSystem::Exists(const std::string& path) const {
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(FullPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 std::string Win32FileSystem::ReadAll(const std::string& path) const {
-  const UniqueFile file(CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  const UniqueFile file(CreateFileW(FullPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                    nullptr));
   if (!file) ThrowFileError(GetLastError());
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
   if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
     ThrowFileError(ERROR_FILE_TOO_LARGE);
   }
-  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::string bytes;
+  try {
+    bytes.resize(static_cast<std::size_t>(size.QuadPart));
+  } catch (const std::exception&) {
+    // A file larger than the memory left is a file that cannot be read, not a fault.
+    ThrowFileError(ERROR_NOT_ENOUGH_MEMORY);
+  }
   std::size_t done = 0;
   while (done < bytes.size()) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
@@ -74,7 +113,7 @@ std::string Win32FileSystem::ReadAll(const std::string& path) const {
 }
 
 void Win32FileSystem::WriteAtomically(const std::string& path, std::string_view bytes) {
-  const std::wstring target = Wide(path);
+  const std::wstring target = FullPath(path);
   std::wstring temporary;
   UniqueFile file;
   for (unsigned attempt = 0; !file; ++attempt) {
@@ -97,19 +136,45 @@ void Win32FileSystem::WriteAtomically(const std::string& path, std::string_view 
   }
 }
 
-void Win32FileSystem::Delete(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
+void Win32FileSystem::Delete(const std::string& path) { DeleteFileW(FullPath(path).c_str()); }
+
+std::vector<std::string> Win32FileSystem::ListFiles(const std::string& folder) const {
+  std::vector<std::string> names;
+  std::wstring pattern = FullPath(folder);
+  if (!pattern.empty() && pattern.back() != L'\\') pattern += L'\\';
+  pattern += L'*';
+  WIN32_FIND_DATAW data{};
+  const HANDLE find =
+      FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch, nullptr, 0);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    // A name code page 932 cannot spell is none the program made, and could not be opened by it.
+    const std::string name = Narrow(data.cFileName);
+    if (Wide(name) == data.cFileName) names.push_back(name);
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+  return names;
+}
+
+void Win32FileSystem::Move(const std::string& from, const std::string& to) {
+  if (!MoveFileExW(FullPath(from).c_str(), FullPath(to).c_str(),
+                   MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+    ThrowFileError(GetLastError());
+  }
+}
 
 void Win32FileSystem::CreateDirectories(const std::string& path) {
   // Walk up to the first folder that exists, then create downwards.
   std::vector<std::string> missing;
   std::string folder = path;
   while (sjis::EndsWithChar(folder, '\\')) folder.pop_back();
-  while (!folder.empty() && !IsFolder(Wide(folder))) {
+  while (!folder.empty() && !IsFolder(FullPath(folder))) {
     missing.push_back(folder);
     folder = ParentFolder(folder);
   }
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-    const std::wstring wide = Wide(*it);
+    const std::wstring wide = FullPath(*it);
     if (CreateDirectoryW(wide.c_str(), nullptr)) continue;
     const DWORD error = GetLastError();
     // Someone else may have made it meanwhile; a file of that name is no folder.
@@ -120,7 +185,7 @@ void Win32FileSystem::CreateDirectories(const std::string& path) {
 
 FileDate GetFileDate(std::string_view path) {
   WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) {
+  if (!GetFileAttributesExW(FullPath(path).c_str(), GetFileExInfoStandard, &data)) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
         error == ERROR_BAD_NETPATH) {

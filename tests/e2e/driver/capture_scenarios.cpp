@@ -235,6 +235,84 @@ MIRVANE_SCENARIO(text_history_survives_restart) {
   Check(ReadWholeFile(History(folder, L"HsTxt003.dat")) == "B", "HsTxt003.dat does not hold B");
 }
 
+// Run from a folder whose name code page 932 cannot spell (run-scenario names it so).
+MIRVANE_SCENARIO(history_survives_restart_in_a_folder_outside_code_page_932) {
+  DeleteSettingsKey();
+  const std::wstring folder = FolderOf(programPath);
+  Check(win::Wide(win::Narrow(folder)) != folder,
+        "the program folder " + win::Narrow(folder) + " is spelt in code page 932 after all");
+
+  Step("start: the standard custom text file beside the program is found, no message");
+  {
+    Running app(programPath);
+    Check(FindMessageBox(app.Pid()) == nullptr, "a message box is open");
+    CopyAndWait(app.List(kLstClip), "A");
+    CopyAndWait(app.List(kLstClip), "B");
+    Step("exit: the histories are written into the folder");
+    app.Exit();
+  }
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "B", "HsTxt001.dat does not hold B");
+  Check(ReadWholeFile(History(folder, L"HsTxt002.dat")) == "A", "HsTxt002.dat does not hold A");
+  std::string cusFile;
+  ReadSetting("Option", "GetCusFile", cusFile);
+  Check(cusFile == "Mirvane.txt", "GetCusFile is " + cusFile);
+
+  Step("start again: the history came back; copy C and exit");
+  {
+    Running app(programPath);
+    const auto lines = ListBoxRows(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"B", "A"}, "the text history came back as " + Joined(lines));
+    CopyAndWait(app.List(kLstClip), "C");
+    app.Exit();
+  }
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "C", "HsTxt001.dat does not hold C");
+  Check(ReadWholeFile(History(folder, L"HsTxt003.dat")) == "A", "HsTxt003.dat does not hold A");
+}
+
+MIRVANE_SCENARIO(bad_counts_and_unloadable_files_keep_the_history) {
+  DeleteSettingsKey();
+  const std::wstring folder = FolderOf(programPath);
+  CreateDirectoryW((folder + L"History").c_str(), nullptr);
+  WriteWholeFile(History(folder, L"HsTxt001.dat"), "first");
+  WriteWholeFile(History(folder, L"HsTxt002.dat"), "second");
+  WriteWholeFile(History(folder, L"HsGrh.dat"), "001,ビットマップ,\"cut short\"\r\n");
+  const std::string truncated("BM\x46\0\0\0\0\0\0\0\x36\0\0\0", 14);
+  WriteWholeFile(History(folder, L"HsGrh001.bmp"), truncated);
+  WriteSetting("Option", "SaveGraphic", "1");
+  WriteSetting("Option", "MaxTCnt", "-5");
+  WriteSetting("Option", "MaxGCnt", "2147483647");
+
+  Step("a count below 1 reads as the default: the history loads whole and is kept at exit");
+  {
+    Running app(programPath);
+    const auto lines = ListBoxRows(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"first", "second"}, "the text history is " + Joined(lines));
+    app.Exit();
+  }
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "first", "HsTxt001.dat does not hold first");
+  Check(ReadWholeFile(History(folder, L"HsTxt002.dat")) == "second", "HsTxt002.dat does not hold second");
+  std::string maxTCnt;
+  ReadSetting("Option", "MaxTCnt", maxTCnt);
+  Check(maxTCnt == "50", "MaxTCnt was saved as " + maxTCnt);
+
+  Step("the picture the readers refuse is set aside, not deleted");
+  Check(!FileExists(History(folder, L"HsGrh001.bmp")), "HsGrh001.bmp is still in History");
+  Check(ReadWholeFile(History(folder, L"unreadable\\HsGrh001.bmp")) == truncated,
+        "History\\unreadable\\HsGrh001.bmp does not hold the picture");
+
+  Step("the highest counts: the history loads, a copy is taken, the exit saves");
+  WriteSetting("Option", "MaxTCnt", "2147483647");
+  {
+    Running app(programPath);
+    const auto lines = ListBoxRows(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"first", "second"}, "the text history is " + Joined(lines));
+    CopyAndWait(app.List(kLstClip), "third");
+    app.Exit();
+  }
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "third", "HsTxt001.dat does not hold third");
+  Check(ReadWholeFile(History(folder, L"HsTxt003.dat")) == "second", "HsTxt003.dat does not hold second");
+}
+
 MIRVANE_SCENARIO(bitmap_history_is_saved) {
   DeleteSettingsKey();
   WriteSetting("Option", "SaveGraphic", "1");
