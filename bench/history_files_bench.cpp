@@ -1,5 +1,6 @@
 // Benchmarks saving and loading full histories on a real disk: 100 texts of 1 MB and 30 full-HD bitmaps.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/clip_list.h"
 #include "core/file_system.h"
@@ -76,6 +78,25 @@ class PosixFileSystem : public FileSystem {
       const std::string part = native.substr(0, i);
       if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) Fail("create folder", path);
     }
+  }
+
+  std::vector<std::string> ListFiles(const std::string& folder) const override {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(Native(folder).c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+      if (Exists(folder + "\\" + entry->d_name)) names.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+  void Move(const std::string& from, const std::string& to) override {
+    if (Exists(to)) {
+      errno = EEXIST;
+      Fail("move to", to);
+    }
+    if (::rename(Native(from).c_str(), Native(to).c_str()) != 0) Fail("move", from);
   }
 
  private:

@@ -54,6 +54,20 @@ TEST_F(ExternalEditorTest, TextGoesToClip000TxtAndTheEditorGetsItQuoted) {
   EXPECT_EQ(files_.ReadAll(folder_ + "Clip000.txt"), "一行目\r\n二行目");
 }
 
+// A program folder code page 932 cannot spell comes to the core as no folder at all: the
+// file is named relatively and must reach the editor in full.
+TEST_F(ExternalEditorTest, ARelativeFileIsTheProgramFoldersAndReachesTheEditorInFull) {
+  for (const char* name : {"editor-call.txt", "Clip000.txt"}) files_.Delete(name);
+  EditTextExternally(files_, "", "relative", editor_);
+  for (int i = 0; i < 200 && !files_.Exists("editor-call.txt"); ++i) Sleep(50);
+  const std::string record = files_.ReadAll("editor-call.txt");
+  const std::string folder = Narrow(ProgramFolderPath());
+  EXPECT_EQ(record,
+            editor_ + " \"" + folder + "Clip000.txt\"\r\n" + folder.substr(0, folder.size() - 1) + "\r\n");
+  EXPECT_EQ(files_.ReadAll(folder + "Clip000.txt"), "relative");
+  for (const char* name : {"editor-call.txt", "Clip000.txt"}) files_.Delete(name);
+}
+
 TEST_F(ExternalEditorTest, MetafileReachesThePictureEditorAsARealBitmap) {
   // A black bar across a 100 x 50 frame (the frame is in 0.01 mm).
   const RECT frame{0, 0, 100 * 2540 / 96, 50 * 2540 / 96};

@@ -8,6 +8,7 @@
 #include "core/picture_file.h"
 #include "core/platform_error.h"
 #include "platform/metafile_gdi.h"
+#include "platform/win32_file_system.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 #include "ui/win_error.h"
@@ -19,11 +20,15 @@ void RunEditor(std::string_view program, std::string_view file) {
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
   const std::wstring application = Wide(program);
-  std::wstring commandLine = Wide(EditorCommandLine(program, file));
-  const std::wstring folder = Wide(EditorWorkingFolder(file));
+  // The file goes in as UTF-16 between the quotes: a file of the program's own under a
+  // folder that code page 932 cannot spell is named relatively until here.
+  std::wstring commandLine = Wide(EditorCommandLine(program, ""));
+  commandLine.insert(commandLine.size() - 1, FullPath(file));
+  std::wstring folder = FullPath(EditorWorkingFolder(file));
+  if (folder.size() > 3 && folder.back() == L'\\') folder.pop_back();
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                      folder.empty() ? nullptr : folder.c_str(), &startup, &process)) {
+                      folder.c_str(), &startup, &process)) {
     // Said with the path: the user has to see which setting to mend.
     throw PlatformError(std::string(program) + "\r\n" + SystemErrorText(GetLastError()));
   }

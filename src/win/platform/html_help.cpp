@@ -2,6 +2,7 @@
 #include "platform/html_help.h"
 
 #include "app/application.h"
+#include "platform/win32_file_system.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 
@@ -36,7 +37,7 @@ HtmlHelp::~HtmlHelp() {
 }
 
 void HtmlHelp::ShowContents(HWND owner) {
-  if (Ready()) Open(owner, Wide(path_));
+  if (Ready()) Open(owner, FullPath(path_));
 }
 
 void HtmlHelp::ShowContext(HWND owner, int context) {
@@ -45,11 +46,11 @@ void HtmlHelp::ShowContext(HWND owner, int context) {
   // compiled file holds the build folder's absolute paths, which the viewer
   // cannot find inside the file.
   const wchar_t* page = HelpTopicOf(context);
-  Open(owner, page ? Wide(path_) + L"::/" + page : Wide(path_));
+  Open(owner, page ? FullPath(path_) + L"::/" + page : FullPath(path_));
 }
 
 bool HtmlHelp::Ready() {
-  if (GetFileAttributesW(Wide(path_).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  if (GetFileAttributesW(FullPath(path_).c_str()) == INVALID_FILE_ATTRIBUTES) {
     ShowMessage("ヘルプファイル[" + path_ + "]がありません。");
     return false;
   }
