@@ -147,6 +147,8 @@ class DiscardingFileSystem : public FileSystem {
   void WriteAtomically(const std::string&, std::string_view bytes) override { written += bytes.size(); }
   void Delete(const std::string&) override {}
   void CreateDirectories(const std::string&) override {}
+  std::vector<std::string> ListFiles(const std::string&) const override { return {}; }
+  void Move(const std::string&, const std::string&) override {}
   std::size_t written = 0;
 };
 
