@@ -10,6 +10,7 @@
 
 #include "app/clipboard_watcher.h"
 #include "app/hot_keys.h"
+#include "app/item_saving.h"
 #include "app/list_menus.h"
 #include "app/list_views.h"
 #include "app/main_tool_bar.h"
@@ -148,6 +149,7 @@ class TfrmMirva : public Window, public CaptureSink {
   HotKeys hotKeys_{settings_};
   PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
   TrayCommands tray_{*this};
+  ItemSaving saving_{*this};
 };
 
 }  // namespace mirvane::win

@@ -218,6 +218,7 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     if (code == BN_CLICKED) views_.ChkInyoClick();
     return;
   }
+  if (saving_.OnCommand(id)) return;
   switch (id) {
     case kMnuClipCopy:
     case kMnuGraClipCopy:
