@@ -1,17 +1,25 @@
+# Configures and builds one build: host, win64 or win32.
+build_one() {
+  local root=$1 name=$2 jobs arch
+  jobs=$(nproc)
+  if [ "$name" = host ]; then
+    cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    ninja -C "$root/build/host" -j "$jobs"
+    return
+  fi
+  arch=$([ "$name" = win64 ] && echo x86_64 || echo i686)
+  cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
+    -DMIRVANE_JPEG_PREFIX="$(jpeg_prefix "$arch")" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" >/dev/null
+  ninja -C "$root/build/$name" -j "$jobs"
+}
+
 # Configures and builds the three builds: host, win64, win32.
 build_all() {
-  local root=$1 jobs
-  jobs=$(nproc)
-  cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-  ninja -C "$root/build/host" -j "$jobs"
-  local arch dir
-  for arch in x86_64 i686; do
-    dir=$([ "$arch" = x86_64 ] && echo win64 || echo win32)
-    cmake -S "$root" -B "$root/build/$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
-      -DMIRVANE_JPEG_PREFIX="$(jpeg_prefix "$arch")" \
-      -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" >/dev/null
-    ninja -C "$root/build/$dir" -j "$jobs"
+  local root=$1 name
+  for name in host win64 win32; do
+    build_one "$root" "$name"
   done
 }
 

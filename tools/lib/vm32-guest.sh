@@ -1,0 +1,44 @@
+# Runs inside the 32-bit guest (tools/lib/vm32.sh boots it), the repository
+# mounted at the same path as on the host.
+#   prefix   makes the 32-bit Wine prefix in the image (once, at setup);
+#            leaves the exit code in build/win32-prefix.rc
+#   test     runs the win32 build's ctest list under 32-bit Wine, the way
+#            tools/test runs the win64 one; leaves ctest's output in
+#            build/win32-ctest.log and its exit code in build/win32-ctest.rc.
+#            Extra ctest arguments come one a line from build/win32-ctest.args.
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+source "$root/tools/lib/common.sh"
+source "$root/tools/lib/wine.sh"
+# Here the 32-bit loader is the one to use.
+export WINEARCH=win32
+export WINELOADER=/usr/lib/wine/wine
+export WINEPREFIX=/var/lib/mirvane/wine32
+export HOME=/tmp/home
+mkdir -p "$HOME"
+uptime() { cut -d' ' -f1 /proc/uptime; }
+
+say "guest: up at $(uptime) s, $(nproc) CPUs, $(wine --version 2>/dev/null)"
+start_display
+case ${1:-test} in
+  prefix)
+    rm -rf "$WINEPREFIX"
+    make_prefix "$WINEPREFIX"
+    rc=$?
+    wine_cleanup
+    say "guest: prefix made at $(uptime) s"
+    mkdir -p "$root/build"
+    echo "$rc" >"$root/build/win32-prefix.rc"
+    ;;
+  test)
+    log="$root/build/win32-ctest.log"
+    args=()
+    [ -f "$root/build/win32-ctest.args" ] && mapfile -t args <"$root/build/win32-ctest.args"
+    ctest --test-dir "$root/build/win32" --output-on-failure "${args[@]}" 2>&1 | tee "$log"
+    rc=${PIPESTATUS[0]}
+    wine_cleanup
+    say "guest: tests ended at $(uptime) s"
+    echo "$rc" >"$root/build/win32-ctest.rc"
+    ;;
+esac
+sync
