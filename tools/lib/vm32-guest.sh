@@ -15,11 +15,14 @@ export WINEARCH=win32
 export WINELOADER=/usr/lib/wine/wine
 export WINEPREFIX=/var/lib/mirvane/wine32
 export HOME=/tmp/home
+# Everything is slower under emulation.
+export MIRVANE_DISPLAY_WAIT=180
 mkdir -p "$HOME"
 uptime() { cut -d' ' -f1 /proc/uptime; }
 
 say "guest: up at $(uptime) s, $(nproc) CPUs, $(wine --version 2>/dev/null)"
 start_display
+say "guest: display $DISPLAY ready at $(uptime) s"
 case ${1:-test} in
   prefix)
     rm -rf "$WINEPREFIX"

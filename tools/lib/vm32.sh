@@ -118,8 +118,9 @@ vm32_make_root() {
   initrd=$(ls "$tree"/boot/initrd.img-* | sort -V | tail -n 1)
   as_root cat "$kernel" >"$d/vmlinuz"
   as_root cat "$initrd" >"$d/initrd.img"
-  # Room for the files, the prefix and a margin.
-  size=$(($(as_root du -sm "$tree" | cut -f1) * 5 / 4 + 512))
+  # Room for the files, the Wine prefix (about 600 MB) and what the tests write;
+  # the file is sparse.
+  size=$(($(as_root du -sm "$tree" | cut -f1) * 5 / 4 + 2048))
   rm -f "$d/root.img.tmp"
   as_root mke2fs -q -t ext4 -L mirvane32 -d "$tree" "$d/root.img.tmp" "${size}M" >/dev/null ||
     die "making the 32-bit guest's image failed"

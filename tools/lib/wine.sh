@@ -14,6 +14,7 @@ export PATH=/usr/lib/wine:$PATH
 MIRVANE_XVFB_PID=
 
 # Starts Xvfb on the first free display number from 90 on, unless a display is given.
+# MIRVANE_DISPLAY_WAIT: seconds to wait for it (longer under emulation).
 start_display() {
   local geometry=${1:-1280x1024x24} n
   for n in $(seq 90 190); do
@@ -21,7 +22,7 @@ start_display() {
     Xvfb ":$n" -screen 0 "$geometry" -nolisten tcp -dpi "${MIRVANE_DPI:-96}" >/dev/null 2>&1 &
     MIRVANE_XVFB_PID=$!
     local i
-    for i in $(seq 1 100); do
+    for i in $(seq 1 $((${MIRVANE_DISPLAY_WAIT:-10} * 10))); do
       if xdpyinfo -display ":$n" >/dev/null 2>&1; then
         export DISPLAY=":$n"
         return 0
