@@ -27,7 +27,11 @@ case ${1:-test} in
   prefix)
     rm -rf "$WINEPREFIX"
     make_prefix "$WINEPREFIX"
-    rc=$?
+    # A prefix cut short (a full disk, say) still has its registry: check that
+    # a program runs in it.
+    out=$(wine cmd /c echo prefix-ok 2>&1)
+    [[ $out == *prefix-ok* ]] && rc=0 || { rc=1; say "guest: the new prefix runs no program: $out"; }
+    df -h / >&2
     wine_cleanup
     say "guest: prefix made at $(uptime) s"
     mkdir -p "$root/build"
