@@ -20,6 +20,19 @@ export MIRVANE_DISPLAY_WAIT=180
 mkdir -p "$HOME"
 uptime() { cut -d' ' -f1 /proc/uptime; }
 
+# Wine loads programs from the shared build folder. Over the init's 9p mount,
+# 32-bit Wine found zeros in parts of the larger programs (the core tests
+# crashed in their start-up code, in bytes that md5sum read right), while the
+# same file copied to tmpfs ran. So the programs and the scenarios' folders
+# live in tmpfs here, at the same paths.
+if [ "${1:-test}" = test ]; then
+  mkdir -p /tmp/win32/bin /tmp/win32/e2e
+  cp -a "$root/build/win32/bin/." /tmp/win32/bin/
+  mount --bind /tmp/win32/bin "$root/build/win32/bin"
+  mkdir -p "$root/build/win32/e2e"
+  mount --bind /tmp/win32/e2e "$root/build/win32/e2e"
+fi
+
 say "guest: up at $(uptime) s, $(nproc) CPUs, $(wine --version 2>/dev/null)"
 start_display
 say "guest: display $DISPLAY ready at $(uptime) s"
@@ -44,6 +57,7 @@ case ${1:-test} in
     ctest --test-dir "$root/build/win32" --output-on-failure "${args[@]}" 2>&1 | tee "$log"
     rc=${PIPESTATUS[0]}
     wine_cleanup
+    umount "$root/build/win32/e2e" "$root/build/win32/bin"
     say "guest: tests ended at $(uptime) s"
     echo "$rc" >"$root/build/win32-ctest.rc"
     ;;
