@@ -16,15 +16,18 @@ class FileDrop {
  public:
   // What the drop works on; the main window fills it in when it makes the part.
   struct Host {
-    HWND window = nullptr;                         // brought to the front for the dialog
-    std::function<bool()> graphicTabActive;        // only the icon method may drop there
-    std::function<DropHeadings()> headings;        // "DropFile" and "DropFold" as they are now
+    HWND window = nullptr;                   // brought to the front for the dialog; the owner when left empty
+    std::function<bool()> graphicTabActive;  // only the icon method may drop there
+    std::function<DropHeadings()> headings;  // "DropFile" and "DropFold" as they are now
     std::function<std::vector<HWND>()> heldLists;  // the current list box and the graphic one
     DropTarget* target = nullptr;                  // adds at the top of the current list / graphic history
   };
 
   explicit FileDrop(Host host) : host_(std::move(host)) {}
-  void Create(HWND owner) { dialog_.Create(owner); }
+  void Create(HWND owner) {
+    if (!host_.window) host_.window = owner;
+    dialog_.Create(owner);
+  }
   TfrmDrop& Dialog() { return dialog_; }
 
   // The handler of WM_DROPFILES. The drop handle is released on every path; a

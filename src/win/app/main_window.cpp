@@ -88,6 +88,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       hotKeys_.Create(hwnd());
       popups_.Create(hwnd());
       tray_.Create(hwnd());
+      fileDrop_.Create(hwnd());
+      frmOption_.Create(hwnd());
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
       try {
@@ -161,6 +163,13 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
+      return 0;
+    case WM_DROPFILES:
+      try {
+        fileDrop_.WMDropFiles(reinterpret_cast<HDROP>(wp));
+      } catch (const std::exception& e) {
+        ShowErrorBox(e);
+      }
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
@@ -357,6 +366,34 @@ void TfrmMirva::AddText(std::string text) {
 void TfrmMirva::AddPicture(const Picture& picture, std::string title) {
   AddGraphicItem(graphicItems_, picture, title, Position::Top, CurrentListSettings());
   views_.SyncListBox(Tab::Graphic);
+}
+
+void TfrmMirva::DropInto::AddText(std::string text) {
+  const Tab tab = window_.ActiveTab() == Tab::Text ? Tab::Text : Tab::Clip;
+  AddTextItem(window_.views_.TextListOf(tab), std::move(text), Position::Top, window_.CurrentListSettings());
+  window_.views_.SyncListBox(tab);
+}
+
+void TfrmMirva::DropInto::AddPicture(Picture picture, std::string title) {
+  window_.AddPicture(picture, std::move(title));
+}
+
+FileDrop::Host TfrmMirva::MakeDropHost() {
+  FileDrop::Host host;
+  // The window is not made yet; Create gives the drop its owner.
+  host.graphicTabActive = [this] { return ActiveTab() == Tab::Graphic; };
+  host.headings = [this] { return DropHeadings{settings_.DropFile, settings_.DropFold}; };
+  host.heldLists = [this] {
+    return std::vector<HWND>{views_.CurrentListBox(), views_.ListBoxOf(Tab::Graphic)};
+  };
+  host.target = &dropInto_;
+  return host;
+}
+
+TfrmOption::Services TfrmMirva::OptionServices() {
+  TfrmOption::Services services;
+  services.updateTrayIcon = [this] { tray_.UpdateTrayIcon(); };
+  return services;  // the editor launch and the platform's choosers are the dialog's defaults
 }
 
 void TfrmMirva::LoadHistories() {

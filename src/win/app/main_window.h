@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "app/application.h"
 #include "app/clipboard_watcher.h"
+#include "app/file_drop.h"
 #include "app/hot_keys.h"
 #include "app/item_saving.h"
 #include "app/list_menus.h"
@@ -20,6 +22,7 @@
 #include "core/clip_list.h"
 #include "core/clipboard_capture.h"
 #include "core/settings.h"
+#include "dialogs/option_dialog.h"
 #include "ui/handles.h"
 #include "ui/window.h"
 
@@ -119,9 +122,23 @@ class TfrmMirva : public Window, public CaptureSink {
   void SBarClick();
   void mnuAppTaskInClick();
   void mnuOptFontClick();
+  void mnuOptOptionClick();
   void OnCommand(int id, int code, HWND control);
   LRESULT OnNotify(NMHDR* hdr);
   bool ChildKey(WPARAM key);
+
+  // Dropped files go to the top of the list on show, pictures always to the graphic history.
+  class DropInto : public DropTarget {
+   public:
+    explicit DropInto(TfrmMirva& window) : window_(window) {}
+    void AddText(std::string text) override;
+    void AddPicture(Picture picture, std::string title) override;
+
+   private:
+    TfrmMirva& window_;
+  };
+  FileDrop::Host MakeDropHost();
+  TfrmOption::Services OptionServices();
 
   // Members: camelCase with a trailing underscore, except the names the program's own
   // vocabulary gives (FEditMode, FClosing, ...).
@@ -150,6 +167,9 @@ class TfrmMirva : public Window, public CaptureSink {
   PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
   TrayCommands tray_{*this};
   ItemSaving saving_{*this};
+  DropInto dropInto_{*this};
+  FileDrop fileDrop_{MakeDropHost()};
+  TfrmOption frmOption_{settings_, Application::ProgramFolder(), OptionServices()};
 };
 
 }  // namespace mirvane::win

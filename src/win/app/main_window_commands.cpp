@@ -181,6 +181,8 @@ void TfrmMirva::SBarClick() {
 
 void TfrmMirva::mnuAppTaskInClick() { ShowWindow(hwnd(), SW_HIDE); }
 
+void TfrmMirva::mnuOptOptionClick() { frmOption_.ShowOptions(); }
+
 void TfrmMirva::mnuOptFontClick() {
   LOGFONTW lf{};
   // The font the lists show now, as the dialog's start.
@@ -258,6 +260,9 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
       break;
     case kMnuOptHotKey:
       hotKeys_.mnuOptHotKeyClick();
+      break;
+    case kMnuOptOption:  // also what the tray's "オプション..." item sends
+      mnuOptOptionClick();
       break;
     case kToMainOpt:
     case kToMainHelp:
