@@ -430,6 +430,10 @@ void TfrmOption::OnCommand(int id, int code, HWND) {
     for (const auto& edit : kLimitedEdits) {
       if (edit.id == id) KeepWithinBytes(id, edit.maxBytes);
     }
+    // A number typed into a spinner's edit is a change as much as a press on its arrows.
+    for (int i = 0; i < 5; ++i) {
+      if (kSpinners[i].edit == id) spinnerChanged_[i] = true;
+    }
     if (id == edtFile) edtFileChange();
     return;
   }
