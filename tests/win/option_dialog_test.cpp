@@ -98,15 +98,17 @@ class OptionDialogTest : public ::testing::Test {
 TEST_F(OptionDialogTest, OkStoresChangesOnEveryTabAndUpdatesTheTray) {
   settings_.MaxTCnt = 500;  // shown as 100, stored back as the user moves it
   std::string shownTCnt, examples;
-  EXPECT_TRUE(Show(
-      {[&] { shownTCnt = GetText(Control(TfrmOption::edtTCnt)); }, Spin(TfrmOption::UpDownTCnt, -1),
-       Click(TfrmOption::chkAppIcon), Click(TfrmOption::optPIns), Type(TfrmOption::edtFile, "Snap"),
-       [&] { examples = GetText(Control(TfrmOption::lblDspFileT)); }, Type(TfrmOption::edtDropFile, "<F>"),
-       [this] { SendMessageW(Control(TfrmOption::cboExct), CB_SETCURSEL, 5, 0); },
-       Click(TfrmOption::ButOK)}));
+  EXPECT_TRUE(
+      Show({[&] { shownTCnt = GetText(Control(TfrmOption::edtTCnt)); }, Spin(TfrmOption::UpDownTCnt, -1),
+            Type(TfrmOption::edtGCnt, "12"), Click(TfrmOption::chkAppIcon), Click(TfrmOption::optPIns),
+            Type(TfrmOption::edtFile, "Snap"), [&] { examples = GetText(Control(TfrmOption::lblDspFileT)); },
+            Type(TfrmOption::edtDropFile, "<F>"),
+            [this] { SendMessageW(Control(TfrmOption::cboExct), CB_SETCURSEL, 5, 0); },
+            Click(TfrmOption::ButOK)}));
   EXPECT_EQ(shownTCnt, "100");
   EXPECT_EQ(examples, "Snap001.txt");
   EXPECT_EQ(settings_.MaxTCnt, 99);
+  EXPECT_EQ(settings_.MaxGCnt, 12);  // typed, not spun
   EXPECT_TRUE(settings_.AppIcon);
   EXPECT_EQ(settings_.PasteMode, 1);
   EXPECT_EQ(settings_.AutoFile, "Snap");
