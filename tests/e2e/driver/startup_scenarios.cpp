@@ -100,6 +100,8 @@ MIRVANE_SCENARIO(start_in_the_tray_keeps_the_window_maximized) {
     Step("started in the tray and ended unseen, the window stays maximized");
     Program program(programPath);
     const HWND main = StartedWindow(program);
+    // The window exists before its start-up has read the settings: exit only once it is done.
+    WaitFor([] { return HotKeyHeld(MOD_ALT, 'C'); }, 5000, "the program to finish starting");
     Check(!IsWindowVisible(main), "the window shows at the start");
     ExitProgram(program, main);
     Check(Setting("Postin", "WinState") == "1", "WinState is " + Setting("Postin", "WinState"));
