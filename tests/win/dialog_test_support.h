@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ui/dialog.h"
+#include "ui/window.h"
 
 namespace mirvane::win {
 
@@ -88,6 +90,32 @@ inline void ExpectTextsFitAt96And144Dpi(Dialog& dialog) {
     dialog.ApplyDpi(dpi);
     ExpectTextsFit(dialog.hwnd());
   }
+}
+
+// The message box this thread has open, with the text of its static controls.
+struct MessageBoxFound {
+  HWND box = nullptr;
+  std::string text;
+};
+
+inline BOOL CALLBACK CollectMessageBox(HWND hwnd, LPARAM lp) {
+  wchar_t name[16]{};
+  GetClassNameW(hwnd, name, 16);
+  if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
+  auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
+  found.box = hwnd;
+  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    GetClassNameW(child, name, 16);
+    if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
+  }
+  return FALSE;
+}
+
+inline MessageBoxFound FindMessageBox() {
+  MessageBoxFound found;
+  // A named callback: on 32-bit Windows a lambda lacks the system's calling convention.
+  EnumThreadWindows(GetCurrentThreadId(), &CollectMessageBox, reinterpret_cast<LPARAM>(&found));
+  return found;
 }
 
 }  // namespace mirvane::win

@@ -23,31 +23,6 @@ class NoLayoutNames : public KeyNames {
 };
 
 // A visible message box of this thread and the text it shows.
-struct MessageBoxFound {
-  HWND box = nullptr;
-  std::string text;
-};
-
-BOOL CALLBACK CollectMessageBox(HWND hwnd, LPARAM lp) {
-  wchar_t name[16]{};
-  GetClassNameW(hwnd, name, 16);
-  if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
-  auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
-  found.box = hwnd;
-  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    GetClassNameW(child, name, 16);
-    if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
-  }
-  return FALSE;
-}
-
-MessageBoxFound FindMessageBox() {
-  MessageBoxFound found;
-  // A named callback: on 32-bit Windows a lambda lacks the system's calling convention.
-  EnumThreadWindows(GetCurrentThreadId(), &CollectMessageBox, reinterpret_cast<LPARAM>(&found));
-  return found;
-}
-
 class HotKeyDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {

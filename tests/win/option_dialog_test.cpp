@@ -16,29 +16,9 @@
 namespace mirvane::win {
 namespace {
 
-struct MessageBoxFound {
-  HWND box = nullptr;
-  std::string text;
-};
-
-BOOL CALLBACK CollectMessageBox(HWND hwnd, LPARAM lp) {
-  wchar_t name[16]{};
-  GetClassNameW(hwnd, name, 16);
-  if (!IsWindowVisible(hwnd) || std::wstring(name) != L"#32770") return TRUE;
-  auto& found = *reinterpret_cast<MessageBoxFound*>(lp);
-  found.box = hwnd;
-  for (HWND child = GetWindow(hwnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-    GetClassNameW(child, name, 16);
-    if (_wcsicmp(name, L"Static") == 0) found.text += GetText(child);
-  }
-  return FALSE;
-}
-
 // The text of the message box open now, which is then closed.
 std::string AnswerMessageBox() {
-  MessageBoxFound found;
-  // A named callback: on 32-bit Windows a lambda lacks the system's calling convention.
-  EnumThreadWindows(GetCurrentThreadId(), &CollectMessageBox, reinterpret_cast<LPARAM>(&found));
+  const MessageBoxFound found = FindMessageBox();
   if (found.box) PostMessageW(found.box, WM_COMMAND, IDOK, 0);
   return found.text;
 }
