@@ -137,6 +137,8 @@ void PreviewPane::HideImage() {
 }
 
 void PreviewPane::PlaceImage() {
+  // The pane's own creation sends WM_SIZE before the image inside it exists.
+  if (!image_) return;
   SetWindowPos(image(), nullptr, -scrollX_, -scrollY_, imageWidth_, imageHeight_,
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
