@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/file_system.h"
+#include "core/little_endian.h"
 #include "core/platform_error.h"
 #include "core/sjis.h"
 
@@ -119,6 +120,21 @@ void DropFiles(DropMethod method, const DroppedFiles& files, const DropHeadings&
     }
   }
   if (method == DropMethod::AllPaths && count > 0) target.AddText(std::move(allPaths));
+}
+
+bool IsCompleteFileList(std::span<const std::uint8_t> block) {
+  constexpr std::size_t kHeader = 20;
+  if (block.size() < kHeader) return false;
+  const std::size_t names = le::U32(block, 0);
+  const std::size_t unit = le::U32(block, 16) != 0 ? 2 : 1;
+  if (names < kHeader || names > block.size()) return false;
+  bool nameStart = true;
+  for (std::size_t at = names; at + unit <= block.size(); at += unit) {
+    const bool zero = block[at] == 0 && (unit == 1 || block[at + 1] == 0);
+    if (zero && nameStart) return true;
+    nameStart = zero;
+  }
+  return false;
 }
 
 }  // namespace mirvane

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -82,5 +84,12 @@ std::string FileNameOfPath(std::string_view path);
 // The picture a name's extension calls for with the content method: bitmap for
 // ".bmp", metafile for ".wmf" and ".emf" (in any letter case); nullopt for a text.
 std::optional<PictureFileKind> PictureKindOfName(std::string_view path);
+
+// Whether a list of dropped names as another program hands it over ends inside
+// its memory block: a 20-byte header whose first field is the offset of the
+// names and whose fifth says whether they are UTF-16, then the names, each ended
+// by a zero character, the list by an empty name. The block comes from another
+// process, so one that does not end is refused rather than read past its end.
+bool IsCompleteFileList(std::span<const std::uint8_t> block);
 
 }  // namespace mirvane

@@ -224,6 +224,36 @@ TEST(FileDrop, ATextOfExactlyTheLimitIsTaken) {
   EXPECT_EQ(target.texts.Record(0).Text.size(), kMaxDroppedTextBytes);
 }
 
+// A list block as another program hands it over: the header, then the names as they come.
+std::vector<std::uint8_t> FileListBlock(bool wide, std::vector<std::uint8_t> names,
+                                        std::uint32_t offset = 20) {
+  std::vector<std::uint8_t> block = std::move(names);
+  block.insert(block.begin(), 20, 0);
+  block[0] = static_cast<std::uint8_t>(offset);
+  block[16] = wide ? 1 : 0;
+  return block;
+}
+
+TEST(FileDrop, AFileListMustEndInsideItsBlock) {
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> block;
+    bool complete;
+  } cases[] = {
+      {"two ANSI names", FileListBlock(false, {'a', 0, 'b', 0, 0}), true},
+      {"two UTF-16 names", FileListBlock(true, {'a', 0, 0, 0, 'b', 0, 0, 0, 0, 0}), true},
+      {"an empty list", FileListBlock(false, {0}), true},
+      {"a UTF-16 character with a zero low byte", FileListBlock(true, {0, 0x30, 0, 0, 0, 0}), true},
+      {"a name without its end", FileListBlock(false, {'a', 'b'}), false},
+      {"a list without its closing empty name", FileListBlock(false, {'a', 0}), false},
+      {"UTF-16 names cut in the middle of the end", FileListBlock(true, {'a', 0, 0, 0, 0}), false},
+      {"names starting past the block", FileListBlock(false, {'a', 0, 0}, 200), false},
+      {"names starting inside the header", FileListBlock(false, {0, 0}, 4), false},
+      {"a block shorter than the header", std::vector<std::uint8_t>(12, 0), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsCompleteFileList(c.block), c.complete) << c.what;
+}
+
 TEST(FileDrop, OnlyTheIconMethodMayDropOnTheGraphicTab) {
   EXPECT_FALSE(MethodAllowedOnGraphicTab(DropMethod::Content));
   EXPECT_TRUE(MethodAllowedOnGraphicTab(DropMethod::Icon));

@@ -9,6 +9,7 @@
 
 #include "core/file_drop.h"
 #include "dialogs/drop_dialog.h"
+#include "platform/ole_file_drop.h"
 
 namespace mirvane::win {
 
@@ -24,10 +25,14 @@ class FileDrop {
   };
 
   explicit FileDrop(Host host) : host_(std::move(host)) {}
+  // Files dragged onto the owner with OLE arrive as WM_DROPFILES too.
   void Create(HWND owner) {
     if (!host_.window) host_.window = owner;
     dialog_.Create(owner);
+    oleDrop_.Register(owner);
   }
+  // Before the owner is destroyed.
+  void Revoke() { oleDrop_.Revoke(); }
   TfrmDrop& Dialog() { return dialog_; }
 
   // The handler of WM_DROPFILES. The drop handle is released on every path; a
@@ -38,6 +43,7 @@ class FileDrop {
  private:
   Host host_;
   TfrmDrop dialog_;
+  OleFileDrop oleDrop_;
 };
 
 }  // namespace mirvane::win

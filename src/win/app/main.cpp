@@ -1,6 +1,7 @@
 // Program entry: single instance, the windows in their order, the message loop.
 #include <windows.h>
 #include <commctrl.h>
+#include <ole2.h>
 
 #include <exception>
 
@@ -36,6 +37,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_COOL_CLASSES | ICC_BAR_CLASSES |
                                            ICC_TAB_CLASSES | ICC_HOTKEY_CLASS | ICC_STANDARD_CLASSES};
   InitCommonControlsEx(&icc);
+  // For files dragged in with OLE and for the shell's folder picker.
+  const HRESULT ole = OleInitialize(nullptr);
   try {
     TfrmMirva mainWindow;
     mainWindow.Create();
@@ -44,5 +47,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
   } catch (const std::exception& e) {
     ShowErrorBox(e);
   }
+  if (SUCCEEDED(ole)) OleUninitialize();
   return 0;
 }

@@ -256,6 +256,7 @@ void TfrmMirva::mnuTrayExitClick() {
 }
 
 void TfrmMirva::Teardown() {
+  fileDrop_.Revoke();
   watcher_.LeaveClipboardChain();
   tray_.RemoveTrayIcon();
 }

@@ -91,6 +91,9 @@ void SendKeys(std::initializer_list<WORD> down);  // presses in order, releases 
 void ClickAt(POINT screen, bool withCtrl = false);
 // A left double click at a screen point.
 void DoubleClickAt(POINT screen);
+// Files dragged with OLE drag and drop, as a file manager drags them, and let go
+// at a screen point; fails unless the window there took them.
+void DragFilesOnto(const std::vector<std::wstring>& paths, POINT screen);
 
 // The notification area as the shell shows it: without a desktop, Wine's own small tray window
 // with a child window for each icon. The middle of the first icon; fails when none shows.
