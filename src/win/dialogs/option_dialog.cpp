@@ -519,6 +519,19 @@ LRESULT TfrmOption::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return reinterpret_cast<LRESULT>(pageBrush_.get());
     }
   }
+  // A themed group box paints the band behind its caption with its parent's
+  // background, asked for with these two messages; the dialog's own colour would
+  // stand out as a bar across the page, so the page's part is the page colour.
+  if ((msg == WM_ERASEBKGND || msg == WM_PRINTCLIENT) && pageBrush_) {
+    const LRESULT result = Dialog::HandleMessage(msg, wp, lp);
+    HWND tab = Item(PageOption);
+    RECT page{};
+    GetClientRect(tab, &page);
+    SendMessageW(tab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+    MapWindowPoints(tab, hwnd(), reinterpret_cast<POINT*>(&page), 2);
+    FillRect(reinterpret_cast<HDC>(wp), &page, pageBrush_.get());
+    return msg == WM_ERASEBKGND ? TRUE : result;
+  }
   if (msg == WM_NOTIFY) {
     const auto* header = reinterpret_cast<const NMHDR*>(lp);
     if (header->idFrom == PageOption && header->code == TCN_SELCHANGE) {

@@ -85,6 +85,21 @@ MIRVANE_SCENARIO(dropped_files_become_items_by_the_chosen_method) {
   const std::string paths = Preview(app, clip, 0);
   Check(paths == expected, "the paths text is \"" + paths + "\"");
 
+  Step("a picture file that does not decode ends the drop with its error, naming it; what came before stays");
+  const std::wstring fresh = folder + L"\\fresh.txt", bad = folder + L"\\broken.bmp";
+  WriteWholeFile(fresh, "新しい中身");
+  WriteWholeFile(bad, "BM not a bitmap");
+  DropWith(app.Pid(), clip, {fresh, bad, third}, TfrmDrop::optText);
+  HWND error = nullptr;
+  WaitFor([&] { return (error = FindMessageBox(app.Pid())) != nullptr; }, 5000, "the error message");
+  const std::string message = MessageBoxMessage(error);
+  Check(message.rfind(Narrow(bad) + "\r\n", 0) == 0, "the error does not name the file first: " + message);
+  PressMessageBoxButton(error, IDOK);
+  WaitFor([&] { return !IsWindow(error) || !IsWindowVisible(error); }, 5000, "the error to close");
+  Check(Count(clip) == 5 && Count(graphic) == 0,
+        "the items around the bad file: " + Joined(ListBoxRows(clip)));
+  Check(Preview(app, clip, 0) == "新しい中身", "the file before the bad one is not on top");
+
   Step("a path method on the graphic tab is refused and adds nothing");
   ClickListBoxRow(clip, 0);
   SendKeys({VK_LEFT});
@@ -97,7 +112,7 @@ MIRVANE_SCENARIO(dropped_files_become_items_by_the_chosen_method) {
           5000, "the refusal " + refusal);
   PressMessageBoxButton(box, IDOK);
   WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the refusal to close");
-  Check(Count(graphic) == 0 && Count(clip) == 4, "the refused drop added an item");
+  Check(Count(graphic) == 0 && Count(clip) == 5, "the refused drop added an item");
 
   app.Exit();
 }
