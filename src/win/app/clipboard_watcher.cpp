@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "app/application.h"
 #include "app/main_window_ids.h"
 #include "platform/foreground_window.h"
 #include "platform/win32_clipboard.h"
@@ -12,6 +11,15 @@
 namespace mirvane::win {
 
 namespace {
+// How long a chain message waits for the next viewer. A viewer that takes longer still gets it;
+// we only stop waiting, so a viewer that stopped answering cannot hold up our own capture.
+constexpr UINT kForwardLimitMs = 200;
+
+void SendToNextViewer(HWND next, UINT msg, WPARAM wp, LPARAM lp) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(next, msg, wp, lp, SMTO_NORMAL | SMTO_ABORTIFHUNG, kForwardLimitMs, &ignored);
+}
+
 // Raises a flag for the life of the object, and lowers it also when a write fails.
 class FlagGuard {
  public:
@@ -43,8 +51,9 @@ void ClipboardWatcher::LeaveClipboardChain() {
 
 void ClipboardWatcher::WMDrawClipboard() {
   // The next viewer hears of the change first, whatever happens here.
-  if (NextViewer) SendMessageW(NextViewer, WM_DRAWCLIPBOARD, 0, 0);
-  Application::ProcessMessages();
+  ForwardDrawClipboard();
+  // No waiting messages are run here: under a storm of changes each notice would nest inside
+  // the one before, hundreds deep, until the system stops calling the window at all.
   Win32ForegroundWindow foreground;
   const ClipWatchState state{settings_.ClipViewStop, isEditMode_(), FClipWriting, settings_.WordSkip};
   if (!ShouldArmClipTimer(state, foreground)) return;
@@ -56,11 +65,25 @@ void ClipboardWatcher::WMDrawClipboard() {
   }
 }
 
+void ClipboardWatcher::ForwardDrawClipboard() {
+  // A notice that comes in while the forward waits for the next viewer is folded into one more
+  // forward after it: the viewer hears of the latest change, and the handlers do not nest.
+  if (forwarding_) {
+    forwardAgain_ = true;
+    return;
+  }
+  FlagGuard forwarding(forwarding_);
+  do {
+    forwardAgain_ = false;
+    if (NextViewer) SendToNextViewer(NextViewer, WM_DRAWCLIPBOARD, 0, 0);
+  } while (forwardAgain_);
+}
+
 LRESULT ClipboardWatcher::WMChangeCBChain(WPARAM leaving, LPARAM following) {
   NextViewer = reinterpret_cast<HWND>(NextViewerAfterChainChange(reinterpret_cast<std::uintptr_t>(NextViewer),
                                                                  static_cast<std::uintptr_t>(leaving),
                                                                  static_cast<std::uintptr_t>(following)));
-  if (NextViewer) SendMessageW(NextViewer, WM_CHANGECBCHAIN, leaving, following);
+  if (NextViewer) SendToNextViewer(NextViewer, WM_CHANGECBCHAIN, leaving, following);
   return 0;
 }
 

@@ -31,6 +31,8 @@ class ClipboardWatcher {
   void WritePicture(const Picture& picture);
 
  private:
+  void ForwardDrawClipboard();
+
   const Settings& settings_;
   CaptureSink& sink_;
   std::function<bool()> isEditMode_;
@@ -38,6 +40,8 @@ class ClipboardWatcher {
   HWND NextViewer = nullptr;
   bool timerClipArmed_ = false;
   bool FClipWriting = false;
+  bool forwarding_ = false;
+  bool forwardAgain_ = false;
 };
 
 }  // namespace mirvane::win

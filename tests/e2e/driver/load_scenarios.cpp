@@ -1,0 +1,131 @@
+// Scenarios under load and faults: a storm of clipboard changes, a hung viewer in the chain.
+#include <process.h>
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+#include "harness.h"
+
+namespace mirvane::e2e {
+
+namespace {
+constexpr int kLstClip = 104;
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER freq;
+  QueryPerformanceFrequency(&freq);
+  return static_cast<double>(to.QuadPart - from.QuadPart) * 1000.0 / static_cast<double>(freq.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return t;
+}
+
+// Asks the window for a no-op answer again and again from a thread of its own and keeps the
+// longest wait: how long a user's click would have waited.
+class ResponseProbe {
+ public:
+  explicit ResponseProbe(HWND window) : window_(window) {
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &ResponseProbe::Run, this, 0, nullptr));
+  }
+  ~ResponseProbe() { Stop(); }
+  void Stop() {
+    if (!thread_) return;
+    stop_ = true;
+    WaitForSingleObject(thread_, INFINITE);
+    CloseHandle(thread_);
+    thread_ = nullptr;
+  }
+  double LongestMs() const { return longest_; }
+  int Answers() const { return answers_; }
+  int Unanswered() const { return unanswered_; }
+
+ private:
+  static unsigned __stdcall Run(void* self) {
+    static_cast<ResponseProbe*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    while (!stop_) {
+      const LARGE_INTEGER t0 = Now();
+      DWORD_PTR result = 0;
+      if (SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) {
+        ++answers_;
+      } else {
+        ++unanswered_;
+      }
+      longest_ = std::max(longest_, Milliseconds(t0, Now()));
+      ::Sleep(5);
+    }
+  }
+  HWND window_;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> stop_{false};
+  double longest_ = 0;
+  int answers_ = 0, unanswered_ = 0;
+};
+
+std::string StormText(int i) { return "storm " + std::to_string(i); }
+}  // namespace
+
+// Another program sets 1,000 different texts back to back into a full history; the program keeps
+// answering, keeps its limit and ends the session with the history saved.
+MIRVANE_SCENARIO(clipboard_storm_of_1000_texts) {
+  DeleteSettingsKey();
+  const std::wstring folder = FolderOf(programPath);
+  constexpr int kChanges = 1000;
+  constexpr int kLimit = 50;  // "MaxTCnt" by default
+  CreateDirectoryW((folder + L"History").c_str(), nullptr);
+  for (int i = 1; i <= kLimit; ++i) {
+    wchar_t name[16];
+    swprintf(name, 16, L"HsTxt%03d.dat", i);
+    WriteWholeFile(folder + L"History\\" + name, "kept " + std::to_string(i));
+  }
+  RunningProgram app(programPath);
+  const HWND list = app.List(kLstClip);
+  Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == kLimit, "the history did not load full");
+
+  Step("1,000 texts as fast as they can be set");
+  ResponseProbe probe(app.main);
+  const LARGE_INTEGER t0 = Now();
+  for (int i = 1; i <= kChanges; ++i) PutClipboardText(StormText(i));
+  const double stormMs = Milliseconds(t0, Now());
+  const std::string last = StormText(kChanges);
+  WaitFor([&] { return ListBoxRow(list, 0) == last; }, 10000,
+          "the last text at the top, saw " + Joined(ListBoxRows(list)));
+  const double settledMs = Milliseconds(t0, Now());
+  probe.Stop();
+  const std::vector<std::string> rows = ListBoxRows(list);
+  const auto captured = std::count_if(rows.begin(), rows.end(),
+                                      [](const std::string& row) { return row.starts_with("storm "); });
+  Log("storm: " + std::to_string(kChanges) + " changes in " + std::to_string(stormMs) + " ms (" +
+      std::to_string(kChanges * 1000.0 / stormMs) + " a second); " + std::to_string(captured) +
+      " of them captured; last text at the top " + std::to_string(settledMs) +
+      " ms after the first change; the window answered " + std::to_string(probe.Answers()) +
+      " times, longest wait " + std::to_string(probe.LongestMs()) + " ms");
+  Check(probe.Unanswered() == 0, "the window did not answer within 5 s during the storm");
+  Check(rows.size() == kLimit, "the text history holds " + std::to_string(rows.size()) + " entries");
+
+  Step("a text after the storm is captured");
+  PutClipboardText("after the storm");
+  WaitFor([&] { return ListBoxRow(list, 0) == "after the storm"; }, 5000,
+          "the text after the storm at the top, saw " + Joined(ListBoxRows(list)));
+
+  Step("the end of the session saves the history");
+  DWORD_PTR answer = 0;
+  Check(SendMessageTimeoutW(app.main, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &answer) !=
+            0,
+        "no answer to the end of the session");
+  Check(answer == TRUE, "the program refused the end of the session");
+  SendMessageTimeoutW(app.main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_BLOCK, 10000, &answer);
+  Check(app.program.WaitForExit(20000) == 0, "the program ended with an error");
+  Check(ReadWholeFile(folder + L"History\\HsTxt001.dat") == "after the storm", "HsTxt001.dat");
+  Check(ReadWholeFile(folder + L"History\\HsTxt002.dat") == last, "HsTxt002.dat does not hold " + last);
+  Check(FileExists(folder + L"History\\HsTxt050.dat") && !FileExists(folder + L"History\\HsTxt051.dat"),
+        "the saved history does not hold 50 entries");
+}
+
+}  // namespace mirvane::e2e
