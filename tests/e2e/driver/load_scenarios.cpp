@@ -128,4 +128,120 @@ MIRVANE_SCENARIO(clipboard_storm_of_1000_texts) {
         "the saved history does not hold 50 entries");
 }
 
+namespace {
+// A clipboard viewer on a thread of its own, joined before the program (so it is the program's next
+// viewer), that can be told to stop answering: its thread then waits and pumps nothing.
+class HangingViewer {
+ public:
+  HangingViewer() {
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &HangingViewer::Run, this, 0, nullptr));
+    WaitFor([&] { return joined_.load(); }, 5000, "the test viewer to join the chain");
+  }
+  ~HangingViewer() {
+    SetEvent(release_);
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    WaitForSingleObject(thread_, 5000);
+    CloseHandle(thread_);
+    CloseHandle(release_);
+  }
+  void Hang() {
+    PostMessageW(hwnd_, kWmHang, 0, 0);
+    WaitFor([&] { return hanging_.load(); }, 5000, "the test viewer to hang");
+  }
+  void Answer() { SetEvent(release_); }
+  int Changes() const { return changes_.load(); }
+
+ private:
+  static constexpr UINT kWmHang = WM_APP + 1;
+
+  static unsigned __stdcall Run(void* self) {
+    static_cast<HangingViewer*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &HangingViewer::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MirvaneE2EHangingViewer";
+    RegisterClassW(&wc);
+    hwnd_ =
+        CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, this);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    next_ = SetClipboardViewer(hwnd_);
+    joined_ = true;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<HangingViewer*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(h, m, w, l);
+    switch (m) {
+      case kWmHang:
+        self->hanging_ = true;
+        WaitForSingleObject(self->release_, INFINITE);
+        self->hanging_ = false;
+        return 0;
+      case WM_DRAWCLIPBOARD:
+        ++self->changes_;
+        if (self->next_) SendMessageW(self->next_, m, w, l);
+        return 0;
+      case WM_CHANGECBCHAIN:
+        if (reinterpret_cast<HWND>(w) == self->next_) {
+          self->next_ = reinterpret_cast<HWND>(l);
+        } else if (self->next_) {
+          SendMessageW(self->next_, m, w, l);
+        }
+        return 0;
+      case WM_CLOSE:
+        ChangeClipboardChain(h, self->next_);
+        DestroyWindow(h);
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        return DefWindowProcW(h, m, w, l);
+    }
+  }
+
+  HANDLE thread_ = nullptr;
+  HANDLE release_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HWND hwnd_ = nullptr;
+  HWND next_ = nullptr;
+  std::atomic<bool> joined_{false}, hanging_{false};
+  std::atomic<int> changes_{0};
+};
+}  // namespace
+
+// A viewer that joined the chain before the program and stopped answering holds up neither the
+// capture nor the chain.
+MIRVANE_SCENARIO(hung_next_viewer_does_not_hold_up_the_capture) {
+  DeleteSettingsKey();
+  HangingViewer viewer;
+  RunningProgram app(programPath);
+  const HWND list = app.List(kLstClip);
+
+  Step("the viewer before us stops answering; a copy is captured all the same");
+  viewer.Hang();
+  const LARGE_INTEGER t0 = Now();
+  PutClipboardText("while the viewer hangs");
+  // Polled closely for the figure; a forward that waits for the hung viewer would never get here.
+  while (ListBoxRow(list, 0) != "while the viewer hangs") {
+    if (Milliseconds(t0, Now()) > 2000)
+      Fail("not captured within 2 s while the viewer hangs, saw " + Joined(ListBoxRows(list)));
+    ::Sleep(1);
+  }
+  Log("capture while the next viewer hangs: " + std::to_string(Milliseconds(t0, Now())) +
+      " ms from the change to the list");
+
+  // The notice the viewer missed while it hung is withdrawn when the wait ends; the chain stays.
+  Step("the viewer answers again: the next copy reaches it through the program");
+  viewer.Answer();
+  const int heard = viewer.Changes();
+  PutClipboardText("after the hang");
+  WaitFor([&] { return ListBoxRow(list, 0) == "after the hang"; }, 5000, "the next copy captured");
+  WaitFor([&] { return viewer.Changes() > heard; }, 5000, "the viewer to hear of the next copy");
+  app.Exit();
+}
+
 }  // namespace mirvane::e2e
