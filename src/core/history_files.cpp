@@ -203,18 +203,35 @@ std::vector<std::pair<int, std::string>> ExistingNumberedFiles(const FileSystem&
   return found;
 }
 
+namespace {
+// Throws FileError with the reason.
+void MoveAside(FileSystem& fs, const std::string& path, const std::string& folder) {
+  fs.CreateDirectories(folder);
+  const std::string_view name = FileNamePart(path);
+  const std::string_view ext = FileExtension(name);
+  const std::string stem(name.substr(0, name.size() - ext.size()));
+  std::string target = Join(folder, name);
+  for (int n = 2; fs.Exists(target); ++n) {
+    if (n > 10000) throw FileError("移し先に同じ名前のファイルが多すぎます。");
+    target = Join(folder, stem + " (" + std::to_string(n) + ")" + std::string(ext));
+  }
+  fs.Move(path, target);
+}
+
+// For a save that must not replace the file otherwise: the user is told which file and why.
+void SetAsideOrThrow(FileSystem& fs, const std::string& path, const std::string& folder) {
+  try {
+    MoveAside(fs, path, folder);
+  } catch (const FileError& e) {
+    throw FileError("読み込めない履歴ファイル[" + path + "]を History\\unreadable に移せません。\r\n" +
+                    e.what());
+  }
+}
+}  // namespace
+
 bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& folder) {
   try {
-    fs.CreateDirectories(folder);
-    const std::string_view name = FileNamePart(path);
-    const std::string_view ext = FileExtension(name);
-    const std::string stem(name.substr(0, name.size() - ext.size()));
-    std::string target = Join(folder, name);
-    for (int n = 2; fs.Exists(target); ++n) {
-      if (n > 10000) return false;
-      target = Join(folder, stem + " (" + std::to_string(n) + ")" + std::string(ext));
-    }
-    fs.Move(path, target);
+    MoveAside(fs, path, folder);
     return true;
   } catch (const FileError&) {
     return false;
@@ -277,9 +294,7 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     try {
       stored.push_back(ReadFileText(fs, path));
     } catch (const std::exception&) {
-      if (!asideFolder.empty() && !SetAsideFile(fs, path, asideFolder)) {
-        throw FileError("cannot set aside " + path);
-      }
+      if (!asideFolder.empty()) SetAsideOrThrow(fs, path, asideFolder);
       continue;
     }
     // Held under the name the targets spell, so a file listed in other letter case is the same file.
@@ -432,7 +447,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     }
     if (!readable) {
       if (!asideFolder.empty()) {
-        if (!SetAsideFile(fs, indexPath, asideFolder)) throw FileError("cannot set aside " + indexPath);
+        SetAsideOrThrow(fs, indexPath, asideFolder);
         SetAsideEveryPicture(fs, indexPath, asideFolder);
       }
     } else {

@@ -291,6 +291,25 @@ TEST(TextHistoryFiles, FilesThatCannotBeReadAreSetAsideNotDestroyed) {
   EXPECT_EQ(fs.Content(aside + "\\HsTxt002 (4).dat"), "b");
 }
 
+TEST(TextHistoryFiles, AnUnreadableFileThatCannotBeSetAsideStopsTheSaveAndIsNamed) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "locked");
+  fs.SetUnreadable(Txt(1));
+  fs.AddFile(aside, "a file where the folder should be");
+  try {
+    SaveTextList(fs, MakeTexts({"new"}), kTxt, true, 50, true, aside);
+    FAIL() << "the save went on";
+  } catch (const FileError& e) {
+    // The user reads it in the error box, in the program's own language.
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "読み込めない履歴ファイル[" + Txt(1) + "]を History\\unreadable に移せません。\r\n", 0),
+              0u)
+        << e.what();
+  }
+  EXPECT_EQ(fs.Content(Txt(1)), "locked");
+}
+
 TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndCleansWhatItCannotHold) {
   EXPECT_EQ(IndexLine(1, "ビットマップ", "部分キャプチャ"), "001,ビットマップ,\"部分キャプチャ\"");
   EXPECT_EQ(IndexLine(12, "エンハンスドメタファイル", "say \"hi\", ok"),

@@ -6,6 +6,8 @@
 #include <windowsx.h>
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "app/application.h"
 #include "app/main_window_ids.h"
@@ -22,6 +24,10 @@ namespace mirvane::win {
 
 namespace {
 constexpr wchar_t kMainWindowClass[] = L"TfrmMirva";
+
+std::string SessionEndRefusal(std::string_view error) {
+  return "設定と履歴を保存できないため、Windows の終了を中止しました。\r\n\r\n" + std::string(error);
+}
 
 // Shows the busy cursor for the life of the object, also when an error leaves early.
 class BusyCursor {
@@ -141,6 +147,9 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HOTKEY:
       WMHotKey(wp);
       return 0;
+    case kWmSetAsideNotice:
+      ShowMessage(SetAsideMessage(static_cast<int>(wp)));
+      return 0;
     case kWmPasteItem:
       popups_.PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
       return 0;
@@ -209,11 +218,14 @@ void TfrmMirva::FormCreate() {
   LoadSettings();
   views_.ApplyListFont(windowState_.font);
   showAtStart_ = !settings_.AppIcon;
-  LoadHistories();
+  const int setAside = LoadHistories();
   hotKeys_.RegisterHotKeys();
   tray_.UpdateTrayIcon();
   SwitchToListView();
   popups_.LoadCustomFile();
+  // Said once, after the start has run to its end and the window shows: the files are kept,
+  // and the user may want to look at them.
+  if (setAside > 0) PostMessageW(hwnd(), kWmSetAsideNotice, static_cast<WPARAM>(setAside), 0);
 }
 
 void TfrmMirva::SwitchToListView() {
@@ -236,9 +248,11 @@ LRESULT TfrmMirva::EndSessionQuery() {
   } catch (const std::exception& e) {
     // What could not be written is reported, and the session is asked to
     // wait rather than end with the histories lost. The program goes on, with its hot keys.
+    // The refusal always says why: a silent "no" leaves the user nothing to act on.
     FClosing = false;
     hotKeys_.RegisterHotKeys();
-    ShowErrorBox(e);
+    MessageBoxText(Application::DialogOwner(), SessionEndRefusal(e.what()), Application::Title(),
+                   MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     return FALSE;
   }
   FormCloseQuery();
@@ -397,11 +411,13 @@ TfrmOption::Services TfrmMirva::OptionServices() {
   return services;  // the editor launch and the platform's choosers are the dialog's defaults
 }
 
-void TfrmMirva::LoadHistories() {
+int TfrmMirva::LoadHistories() {
   BusyCursor busy;
   Win32FileSystem fs;
-  mirvane::LoadHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
+  const int setAside =
+      mirvane::LoadHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
   for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) views_.SyncListBox(tab);
+  return setAside;
 }
 
 void TfrmMirva::SaveHistories() {

@@ -89,7 +89,8 @@ class TfrmMirva : public Window, public CaptureSink {
   void Teardown();
   void LoadSettings();
   void SaveSettings();
-  void LoadHistories();
+  // How many history files could not be loaded and were set aside.
+  int LoadHistories();
   void SaveHistories();
   void SwitchToListView();
   SettingsContext MakeSettingsContext() const;

@@ -285,6 +285,13 @@ MIRVANE_SCENARIO(bad_counts_and_unloadable_files_keep_the_history) {
   Step("a count below 1 reads as the default: the history loads whole and is kept at exit");
   {
     Running app(programPath);
+    Step("the start says once that a file was set aside");
+    const HWND box = WaitForTopWindow(L"#32770", app.Pid(), 5000, "the message about the file set aside");
+    Check(MessageBoxMessage(box) ==
+              "読み込めない履歴ファイルが1個あったため、History\\unreadable に移しました。",
+          "the message reads: " + MessageBoxMessage(box));
+    PressMessageBoxButton(box, IDOK);
+    WaitFor([&] { return !IsWindow(box); }, 5000, "the message to close");
     const auto lines = ListBoxRows(app.List(kLstClip));
     Check(lines == std::vector<std::string>{"first", "second"}, "the text history is " + Joined(lines));
     app.Exit();
@@ -304,6 +311,8 @@ MIRVANE_SCENARIO(bad_counts_and_unloadable_files_keep_the_history) {
   WriteSetting("Option", "MaxTCnt", "2147483647");
   {
     Running app(programPath);
+    Sleep(300);
+    Check(FindMessageBox(app.Pid()) == nullptr, "a message shows at a start with nothing set aside");
     const auto lines = ListBoxRows(app.List(kLstClip));
     Check(lines == std::vector<std::string>{"first", "second"}, "the text history is " + Joined(lines));
     CopyAndWait(app.List(kLstClip), "third");

@@ -1,7 +1,14 @@
 // Scenarios of the program's life: start, a second start, the end of the session.
+#include <process.h>
+
+#include <atomic>
+
 #include "harness.h"
 
 #include "app/main_window_ids.h"
+#include "ui/handles.h"
+#include "ui/text.h"
+#include "ui/win_error.h"
 
 namespace mirvane::e2e {
 
@@ -135,6 +142,87 @@ MIRVANE_SCENARIO(cancelled_session_end_keeps_the_hot_keys) {
           "the program to hold Alt+C and Alt+A again");
   Check(program.Running(), "the program ended");
   ExitProgram(program, main);
+}
+
+namespace {
+// The end of the session asked from a thread of its own: a program that refuses may show a
+// message box first, and the answer comes only when it is closed.
+class SessionEndQuery {
+ public:
+  explicit SessionEndQuery(HWND main) : main_(main) {
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &SessionEndQuery::Run, this, 0, nullptr));
+  }
+  ~SessionEndQuery() {
+    WaitForSingleObject(thread_, 30000);
+    CloseHandle(thread_);
+  }
+  // TRUE or FALSE; fails when no answer comes.
+  LRESULT Answer() {
+    WaitFor([&] { return done_.load(); }, 20000, "the answer to the end of the session");
+    Check(answered_, "no answer to the end of the session");
+    return answer_;
+  }
+
+ private:
+  static unsigned __stdcall Run(void* self) {
+    auto* q = static_cast<SessionEndQuery*>(self);
+    DWORD_PTR answer = 0;
+    q->answered_ = SendMessageTimeoutW(q->main_, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 20000,
+                                       &answer) != 0;
+    q->answer_ = static_cast<LRESULT>(answer);
+    q->done_ = true;
+    return 0;
+  }
+  HWND main_;
+  HANDLE thread_ = nullptr;
+  std::atomic<bool> done_{false};
+  bool answered_ = false;
+  LRESULT answer_ = 0;
+};
+}  // namespace
+
+// A history that cannot be written stops the end of the session, and the program says why.
+MIRVANE_SCENARIO(session_end_refused_only_with_the_reason) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  const std::wstring history = FolderOf(programPath) + L"History\\";
+  CreateDirectoryW(history.c_str(), nullptr);
+  WriteWholeFile(history + L"HsTxt001.dat", "old");
+  Program program(programPath);
+  const HWND main = StartedWindow(program);
+  PutClipboardText("new");
+  WaitFor([&] { return ListBoxRow(GetDlgItem(main, win::kIdLstClip), 0) == "new"; }, 5000, "new captured");
+
+  Step("another program holds HsTxt001.dat: the program refuses and shows why");
+  {
+    // Held as a backup or an editor may hold it: not to be read, moved or replaced.
+    win::UniqueFile held(CreateFileW((history + L"HsTxt001.dat").c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Check(held.get() != INVALID_HANDLE_VALUE && held.get() != nullptr, "cannot hold HsTxt001.dat");
+    SessionEndQuery query(main);
+    const HWND box =
+        WaitForTopWindow(L"#32770", program.ProcessId(), 10000, "the message box of the refusal");
+    const std::string expected =
+        "設定と履歴を保存できないため、Windows の終了を中止しました。\r\n\r\n"
+        "読み込めない履歴ファイル[" +
+        win::Narrow(history) + "HsTxt001.dat]を History\\unreadable に移せません。\r\n" +
+        win::SystemErrorText(ERROR_SHARING_VIOLATION);
+    Check(MessageBoxMessage(box) == expected, "the message reads: " + MessageBoxMessage(box));
+    PressMessageBoxButton(box, IDOK);
+    Check(query.Answer() == FALSE, "the program let the session end");
+  }
+  Check(program.Running(), "the program ended");
+
+  Step("the file is let go: the session ends with the history saved");
+  {
+    SessionEndQuery query(main);
+    Check(query.Answer() == TRUE, "the program refused the end of the session");
+  }
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 10000, &ignored);
+  Check(program.WaitForExit(20000) == 0, "the program ended with an error");
+  Check(ReadWholeFile(history + L"HsTxt001.dat") == "new", "HsTxt001.dat does not hold new");
+  Check(ReadWholeFile(history + L"HsTxt002.dat") == "old", "HsTxt002.dat does not hold old");
 }
 
 }  // namespace mirvane::e2e
