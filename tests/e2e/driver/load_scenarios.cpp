@@ -7,10 +7,12 @@
 
 #include "harness.h"
 
+#include "app/main_window_ids.h"
+
 namespace mirvane::e2e {
 
 namespace {
-constexpr int kLstClip = 104;
+using win::kIdLstClip;
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   LARGE_INTEGER freq;
@@ -85,7 +87,7 @@ MIRVANE_SCENARIO(clipboard_storm_of_1000_texts) {
     WriteWholeFile(folder + L"History\\" + name, "kept " + std::to_string(i));
   }
   RunningProgram app(programPath);
-  const HWND list = app.List(kLstClip);
+  const HWND list = app.List(kIdLstClip);
   Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == kLimit, "the history did not load full");
 
   Step("1,000 texts as fast as they can be set");
@@ -219,7 +221,7 @@ MIRVANE_SCENARIO(hung_next_viewer_does_not_hold_up_the_capture) {
   DeleteSettingsKey();
   HangingViewer viewer;
   RunningProgram app(programPath);
-  const HWND list = app.List(kLstClip);
+  const HWND list = app.List(kIdLstClip);
 
   Step("the viewer before us stops answering; a copy is captured all the same");
   viewer.Hang();
