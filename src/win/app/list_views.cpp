@@ -55,11 +55,9 @@ void ListViews::Create(HWND parent, HFONT uiFont) {
   sbar_ = CreateChild(STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, parent,
                       kIdSBar);
 
-  memo_ = CreateChild(L"EDIT", L"",
-                      WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
-                          ES_WANTRETURN | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_NOHIDESEL,
-                      WS_EX_CLIENTEDGE, parent, kIdMemo);
-  SendMessageW(memo_, EM_SETLIMITTEXT, 0, 0);
+  memoView_.Create(parent, kIdMemo);
+  memo_ = memoView_.hwnd();
+  ShowWindow(memo_, SW_SHOW);
   preview_ = std::make_unique<PreviewPane>();
   preview_->Create(parent, kIdGraPreview);
   preview_->isPictureKept = [this](const Picture* picture) {
@@ -98,9 +96,10 @@ void ListViews::ApplyListFont(const ListFont& f) {
   const std::wstring name = Wide(f.Name.empty() ? std::string("ＭＳ Ｐゴシック") : f.Name);
   lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
   listFont_.reset(CreateFontIndirectW(&lf));
-  for (HWND h : {lists_[0], lists_[1], lists_[2], memo_}) {
+  for (HWND h : {lists_[0], lists_[1], lists_[2]}) {
     if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.get()), TRUE);
   }
+  memoView_.SetFont(listFont_.get());
 }
 
 bool ListViews::IsListBox(HWND h) const { return h && (h == lists_[0] || h == lists_[1] || h == lists_[2]); }
@@ -173,11 +172,11 @@ std::string ListViews::CountCaption() const {
 
 void ListViews::SetPreviewBlue(bool blue) {
   previewBlue_ = blue;
-  InvalidateRect(memo_, nullptr, TRUE);
+  memoView_.SetBlue(blue);
 }
 
 void ListViews::ShowTextPreview(const std::string& preview) {
-  SetText(memo_, preview);
+  memoView_.SetText(preview);
   // Blue marks the text a paste would insert now. The clipboard is read again only after it
   // changed: a large text would otherwise cost a full read on every click.
   const DWORD sequence = GetClipboardSequenceNumber();
@@ -209,7 +208,7 @@ void ListViews::ShowGraphicPreview(const TGrhClipRec& rec) {
 }
 
 void ListViews::ClearPreview() {
-  SetText(memo_, "");
+  memoView_.SetText("");
   SendMessageW(sbar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
   SendMessageW(sbar_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L""));
 }
@@ -269,7 +268,7 @@ HBRUSH ListViews::CtlColorStatic(HDC dc, HWND control, bool editMode) const {
 
 void ListViews::SetImeForFocus(HWND focus) const {
   const bool isList = IsListBox(focus);
-  if (!isList && focus != memo_) return;
+  if (!isList && focus != memo_ && focus != memoView_.Editor()) return;
   HIMC imc = ImmGetContext(focus);
   if (!imc) return;
   ImmSetOpenStatus(imc, isList ? FALSE : TRUE);

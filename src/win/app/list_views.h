@@ -11,6 +11,7 @@
 #include "core/clip_list.h"
 #include "core/settings.h"
 #include "ui/handles.h"
+#include "ui/text_view.h"
 
 namespace mirvane::win {
 
@@ -38,6 +39,7 @@ class ListViews {
   HWND ChkInyo() const { return chkInyo_; }
   HWND SBar() const { return sbar_; }
   HWND Memo() const { return memo_; }
+  TextView& MemoView() { return memoView_; }
   PreviewPane& Preview() { return *preview_; }
   HWND Hints() const { return hints_; }  // the tooltips of ChkInyo and SBar
 
@@ -103,6 +105,7 @@ class ListViews {
   std::array<HWND, 3> lists_{};
   HWND chkInyo_ = nullptr;
   HWND sbar_ = nullptr;
+  TextView memoView_;
   HWND memo_ = nullptr;
   HWND hints_ = nullptr;
   std::wstring hintText_;
