@@ -66,9 +66,8 @@ EditMode::~EditMode() {
 
 void EditMode::Create(HWND toolBarEdit) {
   toolBar_.Create(toolBarEdit, host_.MainWindow());
+  // The image's class tells a double click from two clicks: it opens the picture viewer.
   image_ = host_.Preview().image();
-  // The image must tell a double click from two clicks: it opens the picture viewer.
-  SetClassLongPtrW(image_, GCL_STYLE, GetClassLongPtrW(image_, GCL_STYLE) | CS_DBLCLKS);
   SetWindowSubclass(image_, &EditMode::ImageProc, 1, reinterpret_cast<DWORD_PTR>(this));
 }
 
@@ -300,18 +299,29 @@ bool EditMode::PaintDisplayedCopy(HDC dc) {
 // erased by drawing it again before the new one goes on.
 void EditMode::DrawSelection(const SelRect& rect) {
   if (!displayed_) return;
+  InvertOutline(drawn_ ? &FSelRect : nullptr, &rect);
+  FSelRect = rect;
+  drawn_ = true;
+}
+
+void EditMode::EraseSelection() {
+  if (!displayed_ || !drawn_) return;
+  InvertOutline(&FSelRect, nullptr);
+  drawn_ = false;
+}
+
+void EditMode::InvertOutline(const SelRect* erase, const SelRect* draw) {
   {
     const MemoryDC dc(displayed_.get());
     SetROP2(dc.get(), R2_NOT);
     const HGDIOBJ oldBrush = SelectObject(dc.get(), GetStockObject(NULL_BRUSH));
     const HGDIOBJ oldPen = SelectObject(dc.get(), GetStockObject(BLACK_PEN));
-    if (drawn_) Rectangle(dc.get(), FSelRect.X1, FSelRect.Y1, FSelRect.X2, FSelRect.Y2);
-    Rectangle(dc.get(), rect.X1, rect.Y1, rect.X2, rect.Y2);
+    for (const SelRect* r : {erase, draw}) {
+      if (r) Rectangle(dc.get(), r->X1, r->Y1, r->X2, r->Y2);
+    }
     SelectObject(dc.get(), oldPen);
     SelectObject(dc.get(), oldBrush);
   }
-  FSelRect = rect;
-  drawn_ = true;
   InvalidateRect(image_, nullptr, FALSE);
   UpdateWindow(image_);
 }
@@ -344,10 +354,7 @@ void EditMode::ImaGraphicMouseUp() {
   capture_.FPicHeight = displayedSize_.cy;
   const bool accepted = capture_.ShowCapture(drag_, *this);
   const SelRect chosen = OrderCorners(capture_.Selection());
-  if (drawn_) {
-    DrawSelection(FSelRect);  // the second drawing of the same rectangle: the erase
-    drawn_ = false;
-  }
+  EraseSelection();
   FCaptureState = kCaptureOff;
   toolBar_.SetCaptureDown(false);
   const int width = chosen.X2 - chosen.X1;

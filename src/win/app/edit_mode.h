@@ -113,6 +113,9 @@ class EditMode : private CaptureView {
 
   // CaptureView.
   void DrawSelection(const SelRect& rect) override;
+  // Inverting the same outline a second time gives the pixels back.
+  void EraseSelection();
+  void InvertOutline(const SelRect* erase, const SelRect* draw);
   HBITMAP DisplayedPicture() const override { return displayed_.get(); }
 
   EditModeHost& host_;

@@ -219,9 +219,23 @@ void ListViews::ShowStripFor(bool hasItems) {
   } else {
     preview_->HideImage();
   }
+  if (editLayout_) return;
   const bool graphic = activeTab_ == Tab::Graphic;
   ShowWindow(chkInyo_, graphic ? SW_HIDE : SW_SHOW);
   ShowWindow(sbar_, graphic ? SW_SHOW : SW_HIDE);
+}
+
+void ListViews::SetEditLayout(bool on) {
+  editLayout_ = on;
+  const int show = on ? SW_HIDE : SW_SHOW;
+  ShowWindow(tab_, show);
+  ShowWindow(CurrentListBox(), show);
+  if (on) {
+    ShowWindow(chkInyo_, SW_HIDE);
+    ShowWindow(sbar_, SW_HIDE);
+  } else {
+    ShowStripFor(CurrentCount() > 0);
+  }
 }
 
 void ListViews::SelectTab(Tab tab) {
@@ -232,7 +246,9 @@ void ListViews::SelectTab(Tab tab) {
 void ListViews::MainPageChange() {
   const bool listHadFocus = IsListBox(GetFocus());
   activeTab_ = static_cast<Tab>(std::clamp(TabCtrl_GetCurSel(tab_), 0, 2));
-  for (int i = 0; i < 3; ++i) ShowWindow(lists_[i], i == static_cast<int>(activeTab_) ? SW_SHOW : SW_HIDE);
+  for (int i = 0; i < 3; ++i) {
+    ShowWindow(lists_[i], i == static_cast<int>(activeTab_) && !editLayout_ ? SW_SHOW : SW_HIDE);
+  }
   // The keys go on to the new tab's list: a hidden list keeping the focus would swallow them.
   if (listHadFocus) SetFocus(CurrentListBox());
   const bool graphic = activeTab_ == Tab::Graphic;

@@ -71,6 +71,10 @@ class ListViews {
   void MainPageChange();
   void SelectTab(Tab tab);
 
+  // Edit mode's layout: the tabs, lists and strip hidden, the preview alone in the window.
+  void SetEditLayout(bool on);
+  bool EditLayout() const { return editLayout_; }
+
   // ImaGraphic at real size (true) or fitted.
   bool RealSize() const { return realSize_; }
   void SetRealSize(bool realSize);
@@ -96,6 +100,7 @@ class ListViews {
   Tab activeTab_ = Tab::Clip;
   bool realSize_ = false;
   bool previewBlue_ = false;
+  bool editLayout_ = false;
   bool FQuote = false;
   DWORD clipSequence_ = 0;  // the clipboard change clipText_ was read at
   std::string clipText_;

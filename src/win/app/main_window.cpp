@@ -81,7 +81,10 @@ void TfrmMirva::RestoreFocus() {
   // A control hidden meanwhile (the list of a tab left) cannot take it: then the active tab's list.
   HWND focus = lastFocus_;
   if (!focus || !IsChild(hwnd(), focus) || !IsWindowVisible(focus) || !IsWindowEnabled(focus)) {
-    focus = views_.CurrentListBox();
+    // In edit mode the lists are hidden: the editor, or the picture's pane for the paging keys.
+    focus = !FEditMode                    ? views_.CurrentListBox()
+            : ActiveTab() == Tab::Graphic ? views_.Preview().hwnd()
+                                          : views_.Memo();
   }
   if (focus) SetFocus(focus);
 }
@@ -96,6 +99,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       tray_.Create(hwnd());
       fileDrop_.Create(hwnd());
       frmOption_.Create(hwnd());
+      frmCap_.Create(hwnd());
+      editMode_.Create(toolBar_.ToolBarEdit());
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
       try {
@@ -211,7 +216,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
 void TfrmMirva::FormCreate() {
   // Nothing present on the clipboard at the start is captured: the capture
   // stays off until the list view is switched on at the end.
-  FEditMode = true;
+  editMode_.RaiseFlag();
   watcher_.JoinClipboardChain(hwnd());
   DragAcceptFiles(hwnd(), TRUE);
   SetText(views_.Memo(), "");
@@ -228,11 +233,7 @@ void TfrmMirva::FormCreate() {
   if (setAside > 0) PostMessageW(hwnd(), kWmSetAsideNotice, static_cast<WPARAM>(setAside), 0);
 }
 
-void TfrmMirva::SwitchToListView() {
-  FEditMode = false;
-  SetText(hwnd(), Application::Title());
-  InvalidateRect(views_.Memo(), nullptr, TRUE);
-}
+void TfrmMirva::SwitchToListView() { editMode_.SetEditMode(false); }
 
 bool TfrmMirva::FormCloseQuery() {
   const bool canClose = FClosing;

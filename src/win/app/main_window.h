@@ -10,6 +10,7 @@
 
 #include "app/application.h"
 #include "app/clipboard_watcher.h"
+#include "app/edit_mode.h"
 #include "app/file_drop.h"
 #include "app/hot_keys.h"
 #include "app/item_saving.h"
@@ -22,6 +23,7 @@
 #include "core/clip_list.h"
 #include "core/clipboard_capture.h"
 #include "core/settings.h"
+#include "dialogs/capture_dialog.h"
 #include "dialogs/option_dialog.h"
 #include "ui/handles.h"
 #include "ui/window.h"
@@ -30,7 +32,7 @@ namespace mirvane::win {
 
 class PreviewPane;
 
-class TfrmMirva : public Window, public CaptureSink {
+class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
  public:
   TfrmMirva();
   ~TfrmMirva() override;
@@ -51,10 +53,10 @@ class TfrmMirva : public Window, public CaptureSink {
   Settings& settings() { return settings_; }
   TextList& ClipItems() { return clipItems_; }
   TextList& TextItems() { return textItems_; }
-  GraphicList& GraphicItems() { return graphicItems_; }
-  ListSettings CurrentListSettings() const;
+  GraphicList& GraphicItems() override { return graphicItems_; }
+  ListSettings CurrentListSettings() const override;
   ListViews& Views() { return views_; }
-  PreviewPane& Preview() { return views_.Preview(); }
+  PreviewPane& Preview() override { return views_.Preview(); }
   Tab ActiveTab() const { return views_.ActiveTab(); }
   ClipboardWatcher& ClipWatcher() { return watcher_; }
   PasteTarget& Target() { return target_; }
@@ -62,12 +64,9 @@ class TfrmMirva : public Window, public CaptureSink {
   HotKeys& Keys() { return hotKeys_; }
   MainToolBar& ToolBar() { return toolBar_; }
   TrayCommands& Tray() { return tray_; }
-  bool EditMode() const { return FEditMode; }
-  // Edit mode: nothing is captured while it is on, and the preview is editable.
-  void SetEditMode(bool on) {
-    FEditMode = on;
-    InvalidateRect(views_.Memo(), nullptr, TRUE);
-  }
+  // Edit mode: nothing is captured while it is on, and the preview is the editor or the viewer.
+  bool InEditMode() const { return FEditMode; }
+  EditMode& Editing() { return editMode_; }
 
   // A capture, or any new item: added at the top of its list and shown there.
   void AddText(std::string text) override;
@@ -76,7 +75,7 @@ class TfrmMirva : public Window, public CaptureSink {
   void SyncListBox(Tab tab) { views_.SyncListBox(tab); }
   void lstClipClick();
   // The tool buttons and menu items that need items, and the move commands at the ends.
-  void UpdateListCommands(bool hasItems);
+  void UpdateListCommands(bool hasItems) override;
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -108,7 +107,7 @@ class TfrmMirva : public Window, public CaptureSink {
 
   // Commands and keys (main_window_commands.cpp).
   void ShowTextItems();
-  void ShowGraphicItem();
+  void ShowGraphicItem() override;
   void SetCountCaption();
   void lstClipDblClick();
   void CopyTextToClipboard();
@@ -139,6 +138,19 @@ class TfrmMirva : public Window, public CaptureSink {
     TfrmMirva& window_;
   };
   FileDrop::Host MakeDropHost();
+
+  // What edit mode borrows from the window.
+  HWND MainWindow() const override { return hwnd(); }
+  void SetEditModeFlag(bool on) override { FEditMode = on; }
+  bool GraphicTabActive() const override { return ActiveTab() == Tab::Graphic; }
+  TextList& CurrentTextList() override { return views_.TextListOf(ActiveTab()); }
+  TextView& Memo() override { return views_.MemoView(); }
+  void ShowEditLayout(bool on) override;
+  bool RealSize() const override { return views_.RealSize(); }
+  void SwitchToRealSize() override { SBarClick(); }
+  void SyncCurrentList() override;
+  void FocusCurrentList() override;
+  void SetCaption(const std::string& caption) override;
   TfrmOption::Services OptionServices();
 
   // Members: camelCase with a trailing underscore, except the names the program's own
@@ -171,6 +183,8 @@ class TfrmMirva : public Window, public CaptureSink {
   DropInto dropInto_{*this};
   FileDrop fileDrop_{MakeDropHost()};
   TfrmOption frmOption_{settings_, Application::ProgramFolder(), OptionServices()};
+  TfrmCap frmCap_;
+  EditMode editMode_{*this, frmCap_};
 };
 
 }  // namespace mirvane::win

@@ -71,6 +71,22 @@ void TfrmMirva::lstClipClick() {
   }
 }
 
+void TfrmMirva::SyncCurrentList() {
+  views_.SyncListBox(ActiveTab());
+  if (ActiveTab() == Tab::Graphic) {
+    ShowGraphicItem();
+  } else {
+    ShowTextItems();
+  }
+}
+
+void TfrmMirva::FocusCurrentList() {
+  const HWND list = views_.CurrentListBox();
+  if (list && IsWindowVisible(list)) SetFocus(list);
+}
+
+void TfrmMirva::SetCaption(const std::string& caption) { SetText(hwnd(), caption); }
+
 void TfrmMirva::lstClipDblClick() {
   if (views_.CurrentCount() == 0) return;
   if (ActiveTab() == Tab::Graphic) {
@@ -221,7 +237,16 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     return;
   }
   if (saving_.OnCommand(id)) return;
+  if (editMode_.OnCommand(id)) return;
   switch (id) {
+    case kToMainEdit:
+    case kMnuLstEdit:
+    case kMnuGraLstEdit:
+      editMode_.mnuLstEditClick(views_.CurrentCount() == 0);
+      break;
+    case kMnuNewEdit:
+      editMode_.mnuNewEditClick();
+      break;
     case kMnuClipCopy:
     case kMnuGraClipCopy:
       lstClipDblClick();
@@ -291,8 +316,13 @@ LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
     return 0;
   }
   if (hdr->code == TTN_GETDISPINFOW) {
-    toolBar_.GetHint(reinterpret_cast<NMTTDISPINFOW*>(hdr));
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(hdr);
+    if (!toolBar_.GetHint(info)) editMode_.ToolBar().GetHint(info);
     return 0;
+  }
+  if (hdr->hwndFrom == editMode_.ToolBar().hwnd() && hdr->code == TBN_DROPDOWN) {
+    editMode_.ToolBar().ShowPrintMenu();
+    return TBDDRET_DEFAULT;
   }
   if (hdr->hwndFrom == toolBar_.ToolBar() && hdr->code == TBN_DROPDOWN) {
     toolBar_.ShowDropDown(reinterpret_cast<NMTOOLBARW*>(hdr)->iItem);
@@ -306,6 +336,14 @@ LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
 bool TfrmMirva::PreTranslateMessage(MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_CHAR) return false;
   if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
+  // In edit mode Esc leaves it and the paging keys page; every other key belongs to the editor.
+  if (FEditMode && msg.message == WM_KEYDOWN) {
+    if (msg.wParam == VK_ESCAPE) {
+      editMode_.ToEditExitClick();
+      return true;
+    }
+    if (editMode_.PageKey(msg.wParam)) return true;
+  }
   const HWND focus = GetFocus();
   const bool inList = views_.IsListBox(focus);
   const bool graphic = focus == views_.ListBoxOf(Tab::Graphic);
@@ -338,14 +376,14 @@ bool TfrmMirva::PreTranslateMessage(MSG& msg) {
     return true;
   }
   if (inList && ChildKey(msg.wParam)) return true;
-  if (msg.wParam == VK_TAB && IsDialogMessageW(hwnd(), &msg)) return true;
+  if (msg.wParam == VK_TAB && !FEditMode && IsDialogMessageW(hwnd(), &msg)) return true;
   return false;
 }
 
 bool TfrmMirva::ChildKey(WPARAM key) {
   const int vk = static_cast<int>(key);
   if (vk == (VkKeyScanA('E') & 0xFF)) {
-    // Edit mode comes with its feature; the key is the list's no more.
+    editMode_.mnuLstEditClick(views_.CurrentCount() == 0);
     return true;
   }
   switch (vk) {

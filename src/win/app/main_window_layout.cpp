@@ -31,6 +31,7 @@ void TfrmMirva::CreateControls() {
   views_.Preview().onImageClick = [this] {
     if (!FEditMode) SBarClick();
   };
+  views_.MemoView().onDblClick = [this] { editMode_.MemoPreviewDblClick(); };
   listMenus_.Create();
   views_.ApplyListFont(windowState_.font);
 }
@@ -63,7 +64,8 @@ void TfrmMirva::FormResize() {
   dwp = DeferWindowPos(dwp, views_.ChkInyo(), nullptr, Scale(4), checkTop, width - Scale(8), check,
                        SWP_NOZORDER | SWP_NOACTIVATE);
   dwp = DeferWindowPos(dwp, views_.SBar(), nullptr, 0, checkTop, width, check, SWP_NOZORDER | SWP_NOACTIVATE);
-  const int previewTop = top + panMain + splitter;
+  // In edit mode the preview alone fills the window below the tool bar.
+  const int previewTop = views_.EditLayout() ? top : top + panMain + splitter;
   const int previewHeight = std::max(0, static_cast<int>(client.bottom) - previewTop);
   dwp = DeferWindowPos(dwp, views_.Memo(), nullptr, 0, previewTop, width, previewHeight,
                        SWP_NOZORDER | SWP_NOACTIVATE);
@@ -87,6 +89,7 @@ void TfrmMirva::FormResize() {
 
 // The splitter is the strip of the main window itself between the list area and the preview.
 bool TfrmMirva::OnSplitterMouse(UINT msg, LPARAM lp) {
+  if (views_.EditLayout() && !draggingSplitter_) return false;
   const int y = GET_Y_LPARAM(lp);
   RECT tabRect;
   GetWindowRect(views_.TabControl(), &tabRect);
@@ -117,7 +120,7 @@ bool TfrmMirva::OnSplitterMouse(UINT msg, LPARAM lp) {
 }
 
 bool TfrmMirva::OnSetCursor(LPARAM lp) {
-  if (LOWORD(lp) != HTCLIENT) return false;
+  if (LOWORD(lp) != HTCLIENT || views_.EditLayout()) return false;
   POINT pt;
   GetCursorPos(&pt);
   ScreenToClient(hwnd(), &pt);
@@ -130,6 +133,17 @@ bool TfrmMirva::OnSetCursor(LPARAM lp) {
     return true;
   }
   return false;
+}
+
+void TfrmMirva::ShowEditLayout(bool on) {
+  if (on == views_.EditLayout()) return;
+  views_.SetEditLayout(on);
+  // Band 0 holds TBarMain, band 1 TBarEdit.
+  SendMessageW(toolBar_.Rebar(), RB_SHOWBAND, 0, !on);
+  SendMessageW(toolBar_.Rebar(), RB_SHOWBAND, 1, on);
+  FormResize();
+  // The hidden list would keep the keys: the picture's pane takes them for the paging keys.
+  if (on && ActiveTab() == Tab::Graphic) SetFocus(views_.Preview().hwnd());
 }
 
 }  // namespace mirvane::win

@@ -21,8 +21,8 @@ class PreviewPane::Image : public Window {
  public:
   explicit Image(PreviewPane& owner) : owner_(owner) {}
   void Create(HWND parent) {
-    CreateWindowObject(WindowClass{L"TImaGraphic", CS_HREDRAW | CS_VREDRAW, nullptr}, WS_CHILD, 0, "", parent,
-                       0, 0, 0, 0);
+    CreateWindowObject(WindowClass{L"TImaGraphic", CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, nullptr}, WS_CHILD,
+                       0, "", parent, 0, 0, 0, 0);
   }
   void SetPicture(const Picture* picture) {
     picture_ = picture;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/application.h"
+#include "ui/handles.h"
 #include "ui/text.h"
 
 namespace mirvane::win {
@@ -65,6 +66,9 @@ void TextView::SetText(std::string_view cp932) {
   text_ = Wide(cp932);
   firstLine_ = 0;
   scrollX_ = 0;
+  anchor_ = 0;
+  caret_ = 0;
+  selecting_ = false;
   IndexLines();
   UpdateScrollBars();
   InvalidateRect(hwnd(), nullptr, TRUE);
@@ -223,15 +227,149 @@ void TextView::Paint(HDC dc, const RECT& dirty) {
   const int first = firstLine_ + dirty.top / lineHeight_;
   const int last = std::min(lines, firstLine_ + static_cast<int>(dirty.bottom) / lineHeight_ + 1);
   const int x = kMargin - scrollX_;
+  const std::size_t selStart = SelectionStart();
+  const std::size_t selEnd = SelectionEnd();
+  const COLORREF textColour = GetTextColor(dc);
   for (int i = first; i < last; ++i) {
     const std::size_t start = lineStarts_[static_cast<std::size_t>(i)];
-    std::size_t end = i + 1 < lines ? lineStarts_[static_cast<std::size_t>(i) + 1] - 1 : text_.size();
-    if (end > start && text_[end - 1] == L'\r') --end;
-    if (end <= start) continue;
-    TabbedTextOutW(dc, x, (i - firstLine_) * lineHeight_, text_.data() + start, static_cast<int>(end - start),
-                   1, &tabWidth_, x);
+    const std::size_t end = LineEnd(i);
+    const int y = (i - firstLine_) * lineHeight_;
+    // The line in up to three runs: before, inside and after the selection. Tabs keep their
+    // stops across the runs, all measured from the line's start.
+    const std::size_t cuts[] = {start, std::clamp(selStart, start, end), std::clamp(selEnd, start, end), end};
+    int runX = x;
+    for (int run = 0; run < 3; ++run) {
+      const std::size_t from = cuts[run];
+      const std::size_t to = cuts[run + 1];
+      if (to <= from) continue;
+      const bool selected = run == 1;
+      if (selected) {
+        SetBkMode(dc, OPAQUE);
+        SetBkColor(dc, GetSysColor(COLOR_HIGHLIGHT));
+        SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      }
+      const LONG extent =
+          TabbedTextOutW(dc, runX, y, text_.data() + from, static_cast<int>(to - from), 1, &tabWidth_, x);
+      runX += LOWORD(extent);
+      if (selected) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, textColour);
+      }
+    }
   }
   SelectObject(dc, old);
+}
+
+int TextView::LineOf(std::size_t pos) const {
+  const auto it = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), static_cast<std::uint32_t>(pos));
+  return static_cast<int>(it - lineStarts_.begin()) - 1;
+}
+
+std::size_t TextView::LineEnd(int line) const {
+  const std::size_t start = lineStarts_[static_cast<std::size_t>(line)];
+  std::size_t end = static_cast<std::size_t>(line) + 1 < lineStarts_.size()
+                        ? lineStarts_[static_cast<std::size_t>(line) + 1] - 1
+                        : text_.size();
+  if (end > start && text_[end - 1] == L'\r') --end;
+  return end;
+}
+
+// Measured with the same widths and tab stops the drawing uses, so a click lands where it shows.
+std::size_t TextView::PositionAt(int x, int y) const {
+  const int lines = static_cast<int>(lineStarts_.size());
+  const int line =
+      std::clamp(firstLine_ + (y < 0 ? -1 - (-y - 1) / lineHeight_ : y / lineHeight_), 0, lines - 1);
+  const std::size_t start = lineStarts_[static_cast<std::size_t>(line)];
+  const std::size_t end = LineEnd(line);
+  const int target = x - kMargin + scrollX_;
+  int width = 0;
+  for (std::size_t i = start; i < end; ++i) {
+    const wchar_t c = text_[i];
+    const int next = c == L'\t' ? (width / tabWidth_ + 1) * tabWidth_ : width + charWidths_[c];
+    if (target < (width + next) / 2) return i;
+    width = next;
+  }
+  return end;
+}
+
+void TextView::Select(std::size_t anchor, std::size_t caret) {
+  anchor_ = std::min(anchor, text_.size());
+  caret_ = std::min(caret, text_.size());
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void TextView::DragTo(int x, int y) {
+  RECT r;
+  GetClientRect(hwnd(), &r);
+  // Beyond an edge the text scrolls on under the mouse.
+  if (y < 0) {
+    ScrollTo(firstLine_ - 1, scrollX_);
+  } else if (y >= r.bottom) {
+    ScrollTo(firstLine_ + 1, scrollX_);
+  }
+  if (x < 0) {
+    ScrollTo(firstLine_, scrollX_ - tabWidth_ / 4);
+  } else if (x >= r.right) {
+    ScrollTo(firstLine_, scrollX_ + tabWidth_ / 4);
+  }
+  const std::size_t caret = PositionAt(x, y);
+  if (caret == caret_) return;
+  caret_ = caret;
+  InvalidateRect(hwnd(), nullptr, FALSE);
+}
+
+void TextView::CopySelection() {
+  if (editable_) {
+    SendMessageW(editor_, WM_COPY, 0, 0);
+    return;
+  }
+  const std::size_t from = SelectionStart();
+  const std::size_t to = SelectionEnd();
+  if (to <= from) return;
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, (to - from + 1) * sizeof(wchar_t)));
+  if (!block) return;
+  {
+    const GlobalLock lock(block.get());
+    auto* out = static_cast<wchar_t*>(lock.get());
+    if (!out) return;
+    std::copy(text_.begin() + static_cast<std::ptrdiff_t>(from),
+              text_.begin() + static_cast<std::ptrdiff_t>(to), out);
+    out[to - from] = L'\0';
+  }
+  if (!OpenClipboard(hwnd())) return;
+  EmptyClipboard();
+  // The clipboard owns the block once it took it.
+  if (SetClipboardData(CF_UNICODETEXT, block.get())) block.release();
+  CloseClipboard();
+}
+
+// The read-only edit control's own menu, as far as a read-only text has a use for it.
+void TextView::ShowContextMenu(POINT screen) {
+  if (screen.x == -1 && screen.y == -1) {
+    screen = POINT{kMargin, kMargin};
+    ClientToScreen(hwnd(), &screen);
+  }
+  UniqueMenu menu(CreatePopupMenu());
+  enum : UINT { kCopy = 1, kSelectAll };
+  AppendMenuW(menu.get(), MF_STRING | (SelectionEnd() > SelectionStart() ? 0 : MF_GRAYED), kCopy,
+              Wide("コピー(&C)").c_str());
+  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu.get(), MF_STRING | (text_.empty() ? MF_GRAYED : 0), kSelectAll,
+              Wide("すべて選択(&A)").c_str());
+  switch (TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
+                         hwnd(), nullptr)) {
+    case kCopy:
+      CopySelection();
+      break;
+    case kSelectAll:
+      Select(0, text_.size());
+      break;
+  }
+}
+
+void TextView::NotifyParent(WORD code) {
+  SendMessageW(GetParent(hwnd()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd()), code),
+               reinterpret_cast<LPARAM>(hwnd()));
 }
 
 void TextView::PlaceEditor() {
@@ -265,10 +403,42 @@ LRESULT TextView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       ScrollTo(firstLine_ - 3 * GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA, scrollX_);
       return 0;
     case WM_SETFOCUS:
-      if (editable_) SetFocus(editor_);
+      if (editable_) {
+        SetFocus(editor_);
+      } else {
+        // The input method is on in the preview, as in the edit control it stands for.
+        NotifyParent(EN_SETFOCUS);
+      }
       return 0;
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
       SetFocus(hwnd());
+      if (editable_) return 0;
+      const std::size_t pos = PositionAt(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      if (!(wp & MK_SHIFT)) anchor_ = pos;
+      caret_ = pos;
+      selecting_ = true;
+      SetCapture(hwnd());
+      InvalidateRect(hwnd(), nullptr, FALSE);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (selecting_) DragTo(GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+      return 0;
+    case WM_LBUTTONUP:
+      if (selecting_) {
+        selecting_ = false;
+        ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      selecting_ = false;
+      return 0;
+    case WM_CONTEXTMENU:
+      if (editable_) break;
+      ShowContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+      return 0;
+    case WM_COPY:
+      CopySelection();
       return 0;
     case WM_LBUTTONDBLCLK:
       if (onDblClick) onDblClick();
@@ -279,6 +449,14 @@ LRESULT TextView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_KEYDOWN: {
       const bool ctrl = GetKeyState(VK_CONTROL) < 0;
       const int page = VisibleLines();
+      if (ctrl && (wp == 'C' || wp == VK_INSERT)) {
+        CopySelection();
+        return 0;
+      }
+      if (ctrl && wp == 'A') {
+        Select(0, text_.size());
+        return 0;
+      }
       switch (wp) {
         case VK_UP:
           ScrollTo(firstLine_ - 1, scrollX_);

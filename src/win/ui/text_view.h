@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -39,6 +40,13 @@ class TextView : public Window {
   void SetBlue(bool blue);
   void SetFont(HFONT font);
 
+  // The selection of the read-only view, in UTF-16 units; anchor and caret in either order.
+  std::size_t SelectionStart() const { return std::min(anchor_, caret_); }
+  std::size_t SelectionEnd() const { return std::max(anchor_, caret_); }
+  void Select(std::size_t anchor, std::size_t caret);
+  // Puts the selected text on the clipboard, as the edit control's copy does.
+  void CopySelection();
+
   std::function<void()> onDblClick;
 
  protected:
@@ -53,6 +61,13 @@ class TextView : public Window {
   void Paint(HDC dc, const RECT& dirty);
   void PlaceEditor();
   int VisibleLines() const;
+  int LineOf(std::size_t pos) const;
+  std::size_t LineEnd(int line) const;
+  // The character boundary nearest to a point of the client area.
+  std::size_t PositionAt(int x, int y) const;
+  void DragTo(int x, int y);
+  void ShowContextMenu(POINT screen);
+  void NotifyParent(WORD code);
 
   std::wstring text_;
   std::vector<std::uint32_t> lineStarts_;
@@ -66,6 +81,9 @@ class TextView : public Window {
   bool editable_ = false;
   HWND editor_ = nullptr;
   std::vector<int> charWidths_;  // the font's advance of every UTF-16 unit
+  std::size_t anchor_ = 0;
+  std::size_t caret_ = 0;
+  bool selecting_ = false;
 };
 
 }  // namespace mirvane::win
