@@ -302,6 +302,33 @@ MIRVANE_SCENARIO(text_editor_saves_in_place_and_asks_before_leaving) {
   WaitFor([&] { return ListBoxRow(list, 2) == third + "q"; }, 3000,
           "the third entry saved, saw " + Joined(ListBoxRows(list)));
   WaitForCaption(app, "ミルベイン");
+
+  Step("a new text starts empty and its save adds it at the top");
+  PostMessageW(app.main, WM_COMMAND, kMnuNewEdit, 0);
+  WaitForEditMode(app, true);
+  Check(WindowText(app.Editor()).empty(), "the new text starts with " + WindowText(app.Editor()));
+  Type("new");
+  app.ClickEditButton(kToEditSave);
+  WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 4 && ListBoxRow(list, 0) == "new"; }, 3000,
+          "the new text at the top, saw " + Joined(ListBoxRows(list)));
+
+  Step("the print button only tells that printing is not available");
+  app.ClickEditButton(kToEditPrn);
+  HWND message = nullptr;
+  WaitFor(
+      [&] {
+        message = FindMessageBox(app.Pid());
+        return message != nullptr;
+      },
+      5000, "the printing message");
+  const std::string text = MessageBoxMessage(message);
+  Check(text.find("このバージョンでは、印刷機能が使えません。") == 0 &&
+            text.find("※ 次期バージョンからは、この機能がなくなります。") != std::string::npos,
+        "the printing message reads " + text);
+  PressMessageBoxButton(message, IDOK);
+  WaitFor([&] { return FindMessageBox(app.Pid()) == nullptr; }, 3000, "the message to close");
+  SendKeys({VK_ESCAPE});
+  WaitForEditMode(app, false);
 }
 
 MIRVANE_SCENARIO(picture_viewer_pages_and_cuts_a_bitmap) {
@@ -431,6 +458,80 @@ MIRVANE_SCENARIO(picture_viewer_pages_and_cuts_a_bitmap) {
       }
     }
   }
+}
+
+}  // namespace mirvane::e2e
+
+namespace mirvane::e2e {
+
+namespace {
+
+// Asks the runner outside Wine to take a picture of a window: its place goes into NAME.ready in the
+// program folder, and the runner answers with NAME.done once the picture is taken.
+void SaveWindowShot(HWND window, const std::wstring& folder, const std::wstring& name) {
+  RECT r{};
+  GetWindowRect(window, &r);
+  WriteWholeFile(folder + name + L".ready", std::to_string(r.right - r.left) + "x" +
+                                                std::to_string(r.bottom - r.top) + "+" +
+                                                std::to_string(r.left) + "+" + std::to_string(r.top) + "\n");
+  WaitFor([&] { return FileExists(folder + name + L".done"); }, 20000, "the picture to be taken");
+}
+
+}  // namespace
+
+// Not a test: leaves pictures of the editor, the picture viewer with a selection and the capture
+// dialog, taken by a runner that answers SaveWindowShot's requests. Run by hand.
+MIRVANE_SCENARIO(shots_edit_mode) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "AutoPaste", "0");
+  Running app(programPath);
+  const std::wstring folder = FolderOf(programPath);
+  const HWND list = app.List(kIdLstClip);
+  CopyAndWait(list, "一行目\tタブの後\r\n二行目 with Latin letters\r\n\t\tタブ二つ\r\n四行目");
+
+  Step("the text editor");
+  ClickListBoxRow(list, 0);
+  SendKeys({VK_F2});
+  WaitForEditMode(app, true);
+  SendKeys({VK_CONTROL, VK_END});
+  Type("abc");
+  Sleep(500);
+  SaveWindowShot(app.main, folder, L"shot-editor");
+  SendKeys({VK_ESCAPE});
+  HWND box = WaitForQuestion(app.Pid());
+  Sleep(300);
+  SaveWindowShot(box, folder, L"shot-question");
+  PressMessageBoxButton(box, IDNO);
+  WaitForEditMode(app, false);
+
+  Step("the picture viewer with a selection, and the capture dialog");
+  const HWND graphic = app.List(kIdLstGraphic);
+  PutClipboardBitmapHandle(MakePatternBitmap());
+  WaitFor([&] { return SendMessageW(graphic, LB_GETCOUNT, 0, 0) == 1; }, 5000, "the picture's entry");
+  SetFocus(list);
+  ClickListBoxRow(list, 0);
+  SendKeys({VK_LEFT});
+  WaitFor([&] { return IsWindowVisible(graphic); }, 3000, "the graphic tab");
+  ClickListBoxRow(graphic, 0);
+  SendKeys({VK_F2});
+  WaitForEditMode(app, true);
+  app.ClickEditButton(kToEditCapu);
+  POINT from{150, 110};
+  POINT to{40, 30};
+  ClientToScreen(app.Image(), &from);
+  ClientToScreen(app.Image(), &to);
+  DragMouse(from, to);
+  const HWND dialog = WaitForTopWindow(L"TfrmCap", app.Pid(), 5000, "the capture dialog");
+  RECT main{};
+  GetWindowRect(app.main, &main);
+  SetWindowPos(dialog, nullptr, main.right + 10, main.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(800);
+  SaveWindowShot(app.main, folder, L"shot-viewer");
+  SaveWindowShot(dialog, folder, L"shot-capture-dialog");
+  PressMessageBoxButton(dialog, TfrmCap::ButNo);
+  Sleep(300);
+  SendKeys({VK_ESCAPE});
+  WaitForEditMode(app, false);
 }
 
 }  // namespace mirvane::e2e

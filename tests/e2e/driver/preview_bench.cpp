@@ -117,35 +117,67 @@ MIRVANE_SCENARIO(bench_preview) {
     SendMessageW(main, WM_COMMAND, MAKEWPARAM(id, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
   };
 
-  Step("a 10 MB text");
-  const double captureStart = Now();
-  PutBigText(kTextBytes);
-  WaitFor([&] { return SendMessageW(clip, LB_GETCOUNT, 0, 0) == 1; }, 60000, "the 10 MB text captured");
-  Log("capture of the 10 MB text: " + std::to_string(static_cast<int>(Now() - captureStart)) +
-      " ms (polled)");
-  // The memo counts UTF-16 units; the text is ASCII, so one a byte.
-  std::vector<double> click, unclick, tabTo, tabFrom;
-  for (int i = 0; i < kRuns; ++i) {
-    click.push_back(Time(
-        main, [&] { clickRow(clip, kIdLstClip, 0, true); }, [&] { return memoLength() == kTextBytes; }));
-    unclick.push_back(Time(
-        main, [&] { clickRow(clip, kIdLstClip, 0, false); }, [&] { return memoLength() == 0; }));
-  }
-  clickRow(clip, kIdLstClip, 0, true);
-  Settle(main);
-  SetFocus(clip);
-  ClickListBoxRow(clip, 0);
-  Settle(main);
-  for (int i = 0; i < kRuns; ++i) {
-    tabFrom.push_back(Time(
-        main, [&] { SendKeys({VK_RIGHT}); }, [&] { return currentTab() == 1 && memoLength() == 0; }));
-    tabTo.push_back(Time(
-        main, [&] { SendKeys({VK_LEFT}); }, [&] { return currentTab() == 0 && memoLength() == kTextBytes; }));
-  }
-  Report("click: 10 MB text selected, preview repainted", click);
-  Report("click: deselected, preview emptied", unclick);
-  Report("Left key: tab to the 10 MB text's history", tabTo);
-  Report("Right key: tab away from it (empty saved texts)", tabFrom);
+  // The memo counts UTF-16 units; the texts are ASCII, so one a byte.
+  auto benchText = [&](std::size_t bytes, const std::string& size, int runs) {
+    Step("a " + size + " text");
+    const LRESULT before = SendMessageW(clip, LB_GETCOUNT, 0, 0);
+    const double captureStart = Now();
+    PutBigText(bytes);
+    WaitFor([&] { return SendMessageW(clip, LB_GETCOUNT, 0, 0) == before + 1; }, 60000,
+            "the " + size + " text captured");
+    Log("capture of the " + size + " text: " + std::to_string(static_cast<int>(Now() - captureStart)) +
+        " ms (polled)");
+    SendMessageW(clip, LB_SETSEL, FALSE, -1);
+    std::vector<double> click, unclick, tabTo, tabFrom, enter, leave;
+    for (int i = 0; i < runs; ++i) {
+      click.push_back(Time(
+          main, [&] { clickRow(clip, kIdLstClip, 0, true); }, [&] { return memoLength() == bytes; }));
+      unclick.push_back(Time(
+          main, [&] { clickRow(clip, kIdLstClip, 0, false); }, [&] { return memoLength() == 0; }));
+    }
+    SetFocus(clip);
+    ClickListBoxRow(clip, 0);
+    Settle(main);
+    for (int i = 0; i < runs; ++i) {
+      tabFrom.push_back(Time(
+          main, [&] { SendKeys({VK_RIGHT}); }, [&] { return currentTab() == 1 && memoLength() == 0; }));
+      tabTo.push_back(Time(
+          main, [&] { SendKeys({VK_LEFT}); }, [&] { return currentTab() == 0 && memoLength() == bytes; }));
+    }
+    // Edit mode: F2 until the editor holds the whole text, Esc until the list is back.
+    const HWND editor = GetWindow(memo, GW_CHILD);
+    auto editing = [&] { return editor && IsWindowVisible(editor) && memoLength() == bytes; };
+    SendKeys({VK_F2});
+    const double limit = Now() + 30000;
+    while (!editing() && Now() < limit) Sleep(50);
+    const bool hasEditMode = editing();
+    if (hasEditMode) {
+      SendKeys({VK_ESCAPE});
+      WaitFor([&] { return IsWindowVisible(clip) != FALSE; }, 30000, "edit mode to end");
+      Settle(main);
+      for (int i = 0; i < runs; ++i) {
+        enter.push_back(Time(
+            main, [&] { SendKeys({VK_F2}); }, editing));
+        leave.push_back(Time(
+            main, [&] { SendKeys({VK_ESCAPE}); },
+            [&] { return IsWindowVisible(clip) && !IsWindowVisible(editor); }));
+      }
+    }
+    Report(("click: " + size + " text selected, preview repainted").c_str(), click);
+    Report("click: deselected, preview emptied", unclick);
+    Report(("Left key: tab to the " + size + " text's history").c_str(), tabTo);
+    Report("Right key: tab away from it (empty saved texts)", tabFrom);
+    if (hasEditMode) {
+      Report(("F2: edit mode on the " + size + " text").c_str(), enter);
+      Report("Esc: edit mode left without a change", leave);
+    } else {
+      Log("no edit mode in this build");
+    }
+    clickRow(clip, kIdLstClip, 0, false);
+    Settle(main);
+  };
+  benchText(1024 * 1024, "1 MB", kRuns);
+  benchText(kTextBytes, "10 MB", 3);
 
   Step("a 4000×3000 bitmap, fitted");
   PutBigBitmap(4000, 3000);
