@@ -34,7 +34,6 @@ int ListViews::Scale(int px) const { return ScaleForDpi(px, DpiOf(parent_)); }
 
 void ListViews::Create(HWND parent, HFONT uiFont) {
   parent_ = parent;
-  menuBrush_.reset(CreateSolidBrush(GetSysColor(COLOR_MENU)));
   tab_ = CreateChild(WC_TABCONTROLW, L"", WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, parent, kIdTab);
   const char* tabs[] = {"クリップテキスト", "保存テキスト", "クリップグラフィック"};
   for (int i = 0; i < 3; ++i) {
@@ -273,14 +272,6 @@ void ListViews::SetQuote(bool quote) {
 }
 
 void ListViews::ChkInyoClick() { FQuote = Button_GetCheck(chkInyo_) == BST_CHECKED; }
-
-HBRUSH ListViews::CtlColorStatic(HDC dc, HWND control, bool editMode) const {
-  if (control != memo_) return nullptr;
-  // The read-only preview: the menu colour, and blue for the text a paste would insert.
-  SetTextColor(dc, previewBlue_ ? RGB(0, 0, 255) : GetSysColor(COLOR_WINDOWTEXT));
-  SetBkColor(dc, GetSysColor(editMode ? COLOR_WINDOW : COLOR_MENU));
-  return menuBrush_.get();
-}
 
 void ListViews::SetImeForFocus(HWND focus) const {
   const bool isList = IsListBox(focus);

@@ -85,8 +85,6 @@ class ListViews {
   void SetQuote(bool quote);
   void ChkInyoClick();
 
-  // The preview text's colours (WM_CTLCOLORSTATIC); null for other controls.
-  HBRUSH CtlColorStatic(HDC dc, HWND control, bool editMode) const;
   // The Japanese input method is off while a list has the focus and on in the preview text.
   void SetImeForFocus(HWND focus) const;
 
@@ -116,7 +114,6 @@ class ListViews {
   std::wstring hintText_;
   std::unique_ptr<PreviewPane> preview_;
   UniqueFont listFont_;
-  UniqueBrush menuBrush_;
 };
 
 }  // namespace mirvane::win

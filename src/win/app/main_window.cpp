@@ -194,12 +194,6 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       listMenus_.ShowListPopup(hwnd(), target, target == views_.ListBoxOf(Tab::Graphic), at, Scale(8));
       return 0;
     }
-    case WM_CTLCOLORSTATIC:
-      if (HBRUSH brush =
-              views_.CtlColorStatic(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp), FEditMode)) {
-        return reinterpret_cast<LRESULT>(brush);
-      }
-      return Default(msg, wp, lp);
     case WM_SETCURSOR:
       if (OnSetCursor(lp)) return TRUE;
       return Default(msg, wp, lp);

@@ -89,7 +89,10 @@ std::size_t TextView::Length() const {
 void TextView::SetEditable(bool editable) {
   if (editable == editable_) return;
   if (editable) {
+    // The edit control measures every line of what it is given: seconds for megabytes under Wine.
+    const HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
     SetWindowTextW(editor_, text_.c_str());
+    SetCursor(old);
     SendMessageW(editor_, EM_SETMODIFY, FALSE, 0);
     editable_ = true;
     PlaceEditor();
