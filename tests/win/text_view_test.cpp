@@ -79,5 +79,53 @@ TEST_F(TextViewTest, ABigTextIsKeptWhole) {
   EXPECT_EQ(si.nMax, 20000);  // 20000 lines and the empty one after the last line end
 }
 
+// A drag with the mouse selects what it passes over, as the read-only edit control did; the
+// clicks land by the widths and tab stops the text is drawn with.
+TEST_F(TextViewTest, TheMouseSelectsAndCopyPutsTheSelectionOnTheClipboard) {
+  view_.SetText("ab\tcd\r\n二行目\r\nlast");
+  const auto press = [&](UINT msg, int x, int y, WPARAM keys = 0) {
+    SendMessageW(view_.hwnd(), msg, keys, MAKELPARAM(x, y));
+  };
+  // From the far left of line 1 to past the end of line 2: line 2 and its line end.
+  press(WM_LBUTTONDOWN, 0, 20);
+  press(WM_MOUSEMOVE, 390, 35);
+  press(WM_LBUTTONUP, 390, 35);
+  const std::size_t line1 = std::string("ab\tcd\r\n").size();
+  EXPECT_EQ(view_.SelectionStart(), line1);
+  EXPECT_EQ(view_.SelectionEnd(), std::wstring(L"ab\tcd\r\n二行目\r\nlast").size());
+
+  // Just right of the tab stop is after the tab, well left of it before it.
+  press(WM_LBUTTONDOWN, 5, 5);
+  press(WM_LBUTTONUP, 5, 5);
+  const std::size_t nearStart = view_.SelectionStart();
+  EXPECT_LE(nearStart, 1u);
+  TEXTMETRICW tm{};
+  HDC dc = GetDC(view_.hwnd());
+  const HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(view_.hwnd(), dc);
+  const int tabStop = 2 + 8 * tm.tmAveCharWidth;
+  press(WM_LBUTTONDOWN, tabStop + 1, 5, MK_SHIFT);
+  press(WM_LBUTTONUP, tabStop + 1, 5);
+  EXPECT_EQ(view_.SelectionStart(), nearStart);
+  EXPECT_EQ(view_.SelectionEnd(), 3u);
+
+  view_.Select(3, 15);
+  SendMessageW(view_.hwnd(), WM_COPY, 0, 0);
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  std::wstring copied;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    copied = static_cast<const wchar_t*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  EXPECT_EQ(copied, L"cd\r\n二行目\r\nlas");
+
+  // A new text starts without a selection.
+  view_.SetText("other");
+  EXPECT_EQ(view_.SelectionStart(), view_.SelectionEnd());
+}
+
 }  // namespace
 }  // namespace mirvane::win
