@@ -330,6 +330,8 @@ void EditMode::ImaGraphicMouseDown(int x, int y) {
   if (!FEditMode || FCaptureState != kCaptureArmed || !ShownIsBitmap()) return;
   MakeDisplayedCopy();
   if (!displayed_) return;
+  // On a picture beyond the dialog's reach the drag starts within it too.
+  ClampCorner(x, y, displayedSize_.cx, displayedSize_.cy);
   drag_ = SelRect{x, y, x, y};
   FSelRect = drag_;
   FCaptureState = kCaptureDragging;
