@@ -222,9 +222,11 @@ MIRVANE_SCENARIO(list_keys_switch_tabs_and_copy_to_saved) {
   SendKeys({VK_PRIOR});
   WaitForCaption(app, "ミルベイン-(1/3)");
 
-  Step("E alone copies nothing to the saved texts; Ctrl+E does");
+  Step("E alone opens the editor and copies nothing to the saved texts; Ctrl+E does");
   SendKeys({'E'});
-  Sleep(300);
+  WaitForCaption(app, "ミルベイン-(編集中)");
+  SendKeys({VK_ESCAPE});
+  WaitFor([&] { return IsWindowVisible(clip) != FALSE; }, 3000, "the list back after edit mode");
   Check(SendMessageW(saved, LB_GETCOUNT, 0, 0) == 0, "E copied to the saved texts");
   Check(app.Tab() == 0, "E changed the tab");
   SendKeys({VK_CONTROL, 'E'});
