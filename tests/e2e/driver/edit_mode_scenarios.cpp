@@ -480,7 +480,7 @@ void SaveWindowShot(HWND window, const std::wstring& folder, const std::wstring&
 }  // namespace
 
 // Not a test: leaves pictures of the editor, the picture viewer with a selection and the capture
-// dialog, taken by a runner that answers SaveWindowShot's requests. Run by hand.
+// dialog, taken by a runner that answers SaveWindowShot's requests. Run by hand: tests/e2e/take-shots DPI.
 MIRVANE_SCENARIO(shots_edit_mode) {
   DeleteSettingsKey();
   WriteSetting("Option", "AutoPaste", "0");
