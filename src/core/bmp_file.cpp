@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "core/little_endian.h"
@@ -34,14 +35,21 @@ std::uint64_t RowBytes(std::int64_t width, std::uint32_t bitCount) {
   return bits / 32 * 4;
 }
 
-// dib starts at the info header; pixelOffset is where the pixels start within dib, or
-// 0 to take them right after the palette.
-DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) {
-  if (dib.size() < 4) Fail("the bitmap header is missing");
+// Thrown when the first bytes of a file hold less than its fields need.
+struct HeadTooShort {};
+
+// dib starts at the info header and holds the first bytes of dibSize; pixelOffset is where
+// the pixels start within dib, or 0 to take them right after the palette. Every field is
+// checked against dibSize; the pixels are not copied but their place is given.
+DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize, std::uint64_t pixelOffset,
+                        std::uint64_t& pixelStart, std::size_t& pixelBytes) {
+  if (dibSize < 4) Fail("the bitmap header is missing");
+  if (dib.size() < 4) throw HeadTooShort{};
   const std::uint32_t headerSize = U32(dib, 0);
   if (headerSize == 12) Fail("the old 12-byte core header is not supported");
   if (headerSize < kInfoHeaderSize) Fail("bad header size " + std::to_string(headerSize));
-  if (headerSize > dib.size()) Fail("the bitmap header runs past the end of the data");
+  if (headerSize > dibSize) Fail("the bitmap header runs past the end of the data");
+  if (headerSize > dib.size()) throw HeadTooShort{};
 
   DibImage image;
   const std::int32_t width = S32(dib, 4);
@@ -79,7 +87,8 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
     // A 40-byte header is followed by the three masks; larger headers hold them inside.
     std::size_t at = 40;
     if (headerSize == kInfoHeaderSize) {
-      if (dib.size() - pos < 12) Fail("the bit field masks run past the end of the data");
+      if (dibSize - pos < 12) Fail("the bit field masks run past the end of the data");
+      if (dib.size() - pos < 12) throw HeadTooShort{};
       pos += 12;
     } else if (headerSize < kInfoHeaderSize + 12) {
       Fail("the header is too short to hold its bit field masks");
@@ -100,7 +109,8 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
            " bits allow");
     }
   }
-  if (colours * 4 > dib.size() - pos) Fail("the palette runs past the end of the data");
+  if (colours * 4 > dibSize - pos) Fail("the palette runs past the end of the data");
+  if (colours * 4 > dib.size() - pos) throw HeadTooShort{};
   image.palette.resize(static_cast<std::size_t>(colours));
   for (auto& q : image.palette) {
     q.blue = dib[pos];
@@ -112,18 +122,38 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
 
   if (pixelOffset == 0) pixelOffset = pos;
   if (pixelOffset < pos) Fail("the pixel data overlaps the header or the palette");
-  if (pixelOffset > dib.size()) Fail("the pixel data offset lies past the end of the data");
+  if (pixelOffset > dibSize) Fail("the pixel data offset lies past the end of the data");
 
   const std::uint64_t stride = RowBytes(width, bitCount);
   if (stride == 0) Fail("the bitmap is too wide");
   const std::uint64_t imageBytes = stride * static_cast<std::uint64_t>(image.height);
-  if (imageBytes > dib.size() - pixelOffset) {
-    Fail("the pixel data is truncated: " + std::to_string(dib.size() - pixelOffset) + " of " +
+  if (imageBytes > dibSize - pixelOffset) {
+    Fail("the pixel data is truncated: " + std::to_string(dibSize - pixelOffset) + " of " +
          std::to_string(imageBytes) + " bytes");
   }
-  const auto first = dib.begin() + static_cast<std::ptrdiff_t>(pixelOffset);
-  image.pixels.assign(first, first + static_cast<std::ptrdiff_t>(imageBytes));
+  if (imageBytes > std::numeric_limits<std::size_t>::max()) Fail("the bitmap is too large for memory");
+  pixelStart = pixelOffset;
+  pixelBytes = static_cast<std::size_t>(imageBytes);
   return image;
+}
+
+DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) {
+  std::uint64_t start = 0;
+  std::size_t count = 0;
+  DibImage image = ParseDibFields(dib, dib.size(), pixelOffset, start, count);
+  const auto first = dib.begin() + static_cast<std::ptrdiff_t>(start);
+  image.pixels.assign(first, first + static_cast<std::ptrdiff_t>(count));
+  return image;
+}
+
+// The pixel offset of a BMP file's header, relative to its info header (0: after the palette).
+std::uint64_t BmpPixelOffset(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') Fail("not a BMP file");
+  const std::uint32_t offBits = U32(bytes, 10);
+  // Some writers leave the pixel offset 0; the pixels then follow the palette.
+  if (offBits == 0) return 0;
+  if (offBits < kFileHeaderSize) Fail("the pixel data offset points into the file header");
+  return offBits - kFileHeaderSize;
 }
 
 // The header, bit fields and palette of a DibImage, checked before anything is written.
@@ -181,15 +211,23 @@ std::vector<std::uint8_t> InfoAndPalette(const DibImage& image, std::size_t& ima
 }  // namespace
 
 DibImage ReadBmp(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') Fail("not a BMP file");
-  const std::uint32_t offBits = U32(bytes, 10);
-  // Some writers leave the pixel offset 0; the pixels then follow the palette.
-  std::uint64_t pixelOffset = 0;
-  if (offBits != 0) {
-    if (offBits < kFileHeaderSize) Fail("the pixel data offset points into the file header");
-    pixelOffset = offBits - kFileHeaderSize;
-  }
+  const std::uint64_t pixelOffset = BmpPixelOffset(bytes);
   return ParseDib(bytes.subspan(kFileHeaderSize), pixelOffset);
+}
+
+std::optional<BmpLayout> ReadBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
+  if (fileSize < kFileHeaderSize) Fail("not a BMP file");
+  if (head.size() < kFileHeaderSize) return std::nullopt;
+  const std::uint64_t pixelOffset = BmpPixelOffset(head);
+  BmpLayout layout;
+  try {
+    layout.image = ParseDibFields(head.subspan(kFileHeaderSize), fileSize - kFileHeaderSize, pixelOffset,
+                                  layout.pixelOffset, layout.pixelBytes);
+  } catch (const HeadTooShort&) {
+    return std::nullopt;
+  }
+  layout.pixelOffset += kFileHeaderSize;
+  return layout;
 }
 
 DibImage ReadPackedDib(std::span<const std::uint8_t> bytes) { return ParseDib(bytes, 0); }

@@ -16,6 +16,10 @@ namespace mirvane {
 struct TClipRec {
   std::string Text;      // the whole text, exactly as it was added
   std::int32_t Len = 0;  // byte length of Text
+  // The history file that holds this record as it would be written, as the last load or
+  // save left it; empty when none is known to. A record never changes once in a list (an
+  // edit makes a new one), so only the history files set it, on a const list.
+  mutable std::string StoredIn;
 };
 
 struct TGrhClipRec {
@@ -25,6 +29,10 @@ struct TGrhClipRec {
   std::string Title;
   std::int32_t Height = 0;
   std::int32_t Width = 0;
+  // The history file that holds this record as it would be written, as the last load or
+  // save left it; empty when none is known to. A record never changes once in a list (an
+  // edit makes a new one), so only the history files set it, on a const list.
+  mutable std::string StoredIn;
 };
 
 enum class Position { Top, Bottom };

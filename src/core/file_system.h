@@ -2,6 +2,10 @@
 // A relative path names a file under the program folder.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -24,6 +28,20 @@ class FileSystem {
 
   // Every byte of the file. Throws FileError when it cannot be opened or read.
   virtual std::string ReadAll(const std::string& path) const = 0;
+
+  // Where the wanted part of a file goes: as many bytes as into holds, from offset on.
+  struct Part {
+    std::uint64_t offset = 0;
+    std::span<std::uint8_t> into;
+  };
+  using PlacePart = std::function<Part(std::string_view head, std::uint64_t size)>;
+
+  // Reads the first bytes of the file, at most headBytes, and gives them with the file's
+  // size to place, which names the part it wants and the memory it belongs in; that part is
+  // read straight there, so a large file is read once into its final buffer. Throws
+  // FileError when the file cannot be opened or read or ends before the part does; what
+  // place throws passes through. This form reads the whole file and copies.
+  virtual void ReadPart(const std::string& path, std::size_t headBytes, const PlacePart& place) const;
 
   // Writes the bytes under a temporary name in the same folder, flushes them and then
   // moves that file over path, so a failure at any point leaves the old file whole.

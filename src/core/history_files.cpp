@@ -7,12 +7,14 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "bmp_file.h"
 #include "comma_text.h"
 #include "picture_file.h"
 #include "sjis.h"
@@ -65,20 +67,35 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return true;
 }
 
-// The contents of the files a save works on, and where each content lies now. Each
-// distinct content is hashed once and known by its number after that: pictures are large.
+// The contents of the files a save works on, and where each content lies now. A content
+// the save cannot place otherwise is known by its bytes, each distinct one hashed once
+// (pictures are large); a record that a file is known to hold is known by the record, and
+// a file no wanted record is known to be in is not read at all.
 // A view stays valid as long as the list or the storage it points into.
 class DiskContents {
  public:
+  using Make = std::function<std::vector<std::uint8_t>()>;
+
   int Intern(std::string_view content) {
     const auto [it, added] = ids_.try_emplace(content, static_cast<int>(contents_.size()));
-    if (added) {
-      contents_.push_back(content);
-      where_.emplace_back();
-    }
+    if (added) Push({content, {}});
     return it->second;
   }
-  std::string_view Bytes(int id) const { return contents_[static_cast<std::size_t>(id)]; }
+  // A content of its own, never matched by bytes; make gives the bytes when it is written.
+  int Add(std::string_view bytes) { return Push({bytes, {}}); }
+  int Add(Make make) { return Push({{}, std::move(make)}); }
+  // What a file holds that the new set does not want, left unread.
+  int Unknown() { return Push({}); }
+
+  void Write(FileSystem& fs, const std::string& path, int id) const {
+    const Stored& c = contents_[static_cast<std::size_t>(id)];
+    if (c.make) {
+      const std::vector<std::uint8_t> bytes = c.make();
+      fs.WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } else {
+      fs.WriteAtomically(path, c.bytes);
+    }
+  }
   void Hold(const std::string& path, int id) {
     Drop(path);
     holder_[path] = id;
@@ -98,8 +115,18 @@ class DiskContents {
   const std::set<std::string>& Places(int id) const { return where_[static_cast<std::size_t>(id)]; }
 
  private:
+  struct Stored {
+    std::string_view bytes;
+    Make make;
+  };
+  int Push(Stored c) {
+    contents_.push_back(std::move(c));
+    where_.emplace_back();
+    return static_cast<int>(contents_.size()) - 1;
+  }
+
   std::unordered_map<std::string_view, int> ids_;
-  std::vector<std::string_view> contents_;
+  std::vector<Stored> contents_;
   std::vector<std::set<std::string>> where_;
   std::map<std::string, int> holder_;
 };
@@ -135,13 +162,13 @@ void WriteWithoutLoss(FileSystem& fs, DiskContents& disk, const std::vector<Slot
       pick = pending.rbegin();
       const int content = disk.Content(targets[*pick].path);
       const std::string spare = spareFor(content);
-      fs.WriteAtomically(spare, disk.Bytes(content));
+      disk.Write(fs, spare, content);
       spares.push_back(spare);
       disk.Hold(spare, content);
     }
     const SlotWrite& t = targets[*pick];
     if (disk.Content(t.path) >= 0) beforeReplace(t.path);
-    fs.WriteAtomically(t.path, disk.Bytes(t.content));
+    disk.Write(fs, t.path, t.content);
     disk.Hold(t.path, t.content);
     pending.erase(std::next(pick).base());
   }
@@ -252,7 +279,11 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
       if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
       continue;
     }
+    const TClipRec* last = list.Empty() ? nullptr : &list.Record(list.Count() - 1);
     AddTextItem(list, std::move(text), Position::Bottom, limits);
+    // A new entry is the file's; a duplicate only moved an entry that already was another's.
+    const TClipRec& added = list.Record(list.Count() - 1);
+    if (&added != last && added.StoredIn.empty()) added.StoredIn = NumberedFileName(base, number);
   }
   return setAside;
 }
@@ -280,25 +311,53 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   DiskContents disk;
   std::vector<SlotWrite> targets;
   std::set<int> targetNumbers;
+  std::map<std::string, int> storedIn;    // the files records are known to be in, and their content
+  std::set<std::uint64_t> unplacedSizes;  // of the texts no file is known to hold
   std::int64_t n = 0;
   for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
     ++n;
     while (!overFg && n > maxTCnt && n < INT32_MAX && taken.count(static_cast<int>(n)) != 0) ++n;
-    targets.push_back({NumberedFileName(base, static_cast<int>(n)), disk.Intern(list.Record(i).Text)});
+    const TClipRec& rec = list.Record(i);
+    int content;
+    if (rec.StoredIn.empty()) {
+      content = disk.Intern(rec.Text);
+      unplacedSizes.insert(rec.Text.size());
+    } else {
+      content = disk.Add(rec.Text);
+      storedIn.emplace(rec.StoredIn, content);
+    }
+    targets.push_back({NumberedFileName(base, static_cast<int>(n)), content});
     targetNumbers.insert(static_cast<int>(n));
   }
 
-  // What the files that will be replaced or deleted hold now.
+  // What the files that will be replaced or deleted hold now. A file a record is known to
+  // be in holds that record; any other is read only when it has the size of a text whose
+  // place is unknown, since only then could it hold a wanted entry.
   for (const auto& [number, path] : existing) {
     if (number > maxTCnt && targetNumbers.count(number) == 0) continue;
+    const std::string name = NumberedFileName(base, number);
+    if (const auto known = storedIn.find(name); known != storedIn.end()) {
+      disk.Hold(name, known->second);
+      continue;
+    }
+    if (unplacedSizes.empty()) {
+      disk.Hold(name, disk.Unknown());
+      continue;
+    }
+    bool read = false;
     try {
-      stored.push_back(ReadFileText(fs, path));
+      fs.ReadPart(path, 0, [&](std::string_view, std::uint64_t size) -> FileSystem::Part {
+        if (unplacedSizes.count(size) == 0) return {};
+        std::string& text = stored.emplace_back(static_cast<std::size_t>(size), '\0');
+        read = true;
+        return {0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}};
+      });
     } catch (const std::exception&) {
       if (!asideFolder.empty()) SetAsideOrThrow(fs, path, asideFolder);
       continue;
     }
     // Held under the name the targets spell, so a file listed in other letter case is the same file.
-    disk.Hold(NumberedFileName(base, number), disk.Intern(stored.back()));
+    disk.Hold(name, read ? disk.Intern(stored.back()) : disk.Unknown());
   }
   std::vector<std::string> spares;
   int nextSpare = static_cast<int>(std::min<std::int64_t>(n, INT32_MAX - 1));
@@ -310,8 +369,16 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path));
     return path;
   };
-  WriteWithoutLoss(
-      fs, disk, targets, spareFor, [](const std::string&) {}, spares);
+  try {
+    WriteWithoutLoss(
+        fs, disk, targets, spareFor, [](const std::string&) {}, spares);
+  } catch (...) {
+    // Which file holds what is no longer known: the next save reads them.
+    for (int i = 0; i < list.Count(); ++i) list.Record(i).StoredIn.clear();
+    throw;
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    list.Record(static_cast<int>(i)).StoredIn = targets[i].path;
 
   for (const auto& [number, path] : existing) {
     if (number <= maxTCnt && targetNumbers.count(number) == 0 && fs.Exists(path)) fs.Delete(path);
@@ -366,6 +433,27 @@ std::string PicturePath(const std::string& stem, std::string_view number, std::s
   return stem + std::string(number) + (kind == kBitmapKind ? ".bmp" : ".emf");
 }
 
+// A bitmap's pixels are read straight into the picture; other forms are read whole first.
+Picture ReadPictureFile(const FileSystem& fs, const std::string& path) {
+  constexpr std::size_t kHeadBytes = 4096;  // the largest header and palette with room to spare
+  Picture picture;
+  std::vector<std::uint8_t> whole;
+  fs.ReadPart(path, kHeadBytes, [&](std::string_view head, std::uint64_t size) -> FileSystem::Part {
+    if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+      if (std::optional<BmpLayout> layout = ReadBmpLayout(AsBytes(head), size)) {
+        DibImage& dib = picture.content.emplace<DibImage>(std::move(layout->image));
+        dib.pixels.resize(layout->pixelBytes);
+        return {layout->pixelOffset, dib.pixels};
+      }
+    }
+    if (size > whole.max_size()) throw FileError("the file " + path + " is too large for memory");
+    whole.resize(static_cast<std::size_t>(size));
+    return {0, whole};
+  });
+  if (picture.IsEmpty()) picture = ReadPicture(whole);
+  return picture;
+}
+
 int SetAsideEveryPicture(FileSystem& fs, const std::string& indexPath, const std::string& asideFolder) {
   int setAside = 0;
   for (const char* ext : {".bmp", ".emf"}) {
@@ -399,14 +487,14 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
     if (!fs.Exists(path)) continue;
     Picture picture;
     try {
-      const std::string bytes = fs.ReadAll(path);
-      picture = ReadPicture(AsBytes(bytes));
+      picture = ReadPictureFile(fs, path);
     } catch (const std::exception&) {
       // Unreadable, a form the readers refuse, too large for memory: kept, never loaded.
       if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
       continue;
     }
     AddGraphicItem(list, std::move(picture), entry.title, Position::Bottom, limits);
+    list.Record(list.Count() - 1).StoredIn = path;
   }
   return setAside;
 }
@@ -419,23 +507,33 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   struct NewEntry {
     int number;
     const TGrhClipRec* rec;
-    std::string bytes;
     std::string path;
     int content = -1;
   };
+  // A picture no file is known to hold is known by its bytes; one a file is known to hold
+  // is made into bytes only if it has to be written.
+  DiskContents disk;
+  std::deque<std::vector<std::uint8_t>> unplaced;
+  std::map<std::string, int> storedIn;
   std::vector<NewEntry> entries;
   for (int i = 0; i < list.Count(); ++i) {
     const TGrhClipRec& rec = list.Record(i);
     if (rec.Picture.IsEmpty()) continue;
-    const std::vector<std::uint8_t> bytes = WritePicture(rec.Picture);
-    entries.push_back(
-        {i + 1, &rec, std::string(AsChars(bytes)), PicturePath(stem, Number(i + 1), rec.TypeName)});
+    NewEntry e{i + 1, &rec, PicturePath(stem, Number(i + 1), rec.TypeName)};
+    if (rec.StoredIn.empty()) {
+      unplaced.push_back(WritePicture(rec.Picture));
+      e.content = disk.Intern(AsChars(unplaced.back()));
+    } else {
+      e.content = disk.Add([&rec] { return WritePicture(rec.Picture); });
+      storedIn.emplace(rec.StoredIn, e.content);
+    }
+    entries.push_back(std::move(e));
   }
 
   // The pictures the index on disk names, each as the bytes it would be written as now,
-  // so an entry that only moved is known wherever it lies.
+  // so an entry that only moved is known wherever it lies. Only when some picture's place
+  // is unknown are the files no record is known to be in read.
   std::deque<std::string> stored;
-  DiskContents disk;
   std::set<std::string> indexed;  // the files the index on disk names
   if (fs.Exists(indexPath)) {
     std::string index;
@@ -454,6 +552,12 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
       for (const IndexEntry& entry : ReadIndex(std::move(index))) {
         const std::string path = PicturePath(stem, entry.number, entry.kind);
         if (disk.Content(path) >= 0 || !fs.Exists(path)) continue;
+        const auto known = storedIn.find(path);
+        if (known != storedIn.end() || unplaced.empty()) {
+          disk.Hold(path, known != storedIn.end() ? known->second : disk.Unknown());
+          indexed.insert(path);
+          continue;
+        }
         try {
           const std::vector<std::uint8_t> bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
           stored.emplace_back(AsChars(bytes));
@@ -490,8 +594,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
 
   std::vector<SlotWrite> targets;
   std::set<int> targetNumbers;
-  for (NewEntry& e : entries) {
-    e.content = disk.Intern(e.bytes);
+  for (const NewEntry& e : entries) {
     targets.push_back({e.path, e.content});
     targetNumbers.insert(e.number);
   }
@@ -512,11 +615,17 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   const auto beforeReplace = [&](const std::string& path) {
     if (indexed.count(path) != 0) writeIndex(path);
   };
-  WriteWithoutLoss(fs, disk, targets, spareFor, beforeReplace, spares);
-
-  std::string index;
-  for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
-  fs.WriteAtomically(indexPath, index);
+  try {
+    WriteWithoutLoss(fs, disk, targets, spareFor, beforeReplace, spares);
+    std::string index;
+    for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
+    fs.WriteAtomically(indexPath, index);
+  } catch (...) {
+    // Which file holds what is no longer known: the next save reads them.
+    for (int i = 0; i < list.Count(); ++i) list.Record(i).StoredIn.clear();
+    throw;
+  }
+  for (const NewEntry& e : entries) e.rec->StoredIn = e.path;
 
   std::set<std::string> kept;
   for (const NewEntry& e : entries) kept.insert(e.path);

@@ -1,6 +1,8 @@
 // An in-memory FileSystem for tests.
 #include "memory_file_system.h"
 
+#include <cstring>
+
 #include <new>
 
 namespace mirvane {
@@ -14,7 +16,24 @@ bool MemoryFileSystem::FolderExists(const std::string& path) const {
 std::string MemoryFileSystem::ReadAll(const std::string& path) const {
   if (unreadable_.count(path) != 0) throw FileError("cannot open " + path + ": access denied");
   if (tooLarge_.count(path) != 0) throw std::bad_alloc();
+  bytesRead_ += Content(path).size();
   return Content(path);
+}
+
+void MemoryFileSystem::ReadPart(const std::string& path, std::size_t headBytes,
+                                const PlacePart& place) const {
+  if (unreadable_.count(path) != 0) throw FileError("cannot open " + path + ": access denied");
+  const std::string_view all = Content(path);
+  const std::string_view head = all.substr(0, headBytes);
+  bytesRead_ += head.size();
+  const Part part = place(head, all.size());
+  if (part.into.empty()) return;
+  if (tooLarge_.count(path) != 0) throw std::bad_alloc();
+  if (part.offset > all.size() || part.into.size() > all.size() - part.offset) {
+    throw FileError("cannot read " + path + ": the file ended early");
+  }
+  std::memcpy(part.into.data(), all.data() + part.offset, part.into.size());
+  bytesRead_ += part.into.size();
 }
 
 void MemoryFileSystem::WriteAtomically(const std::string& path, std::string_view bytes) {

@@ -18,6 +18,7 @@ class MemoryFileSystem : public FileSystem {
  public:
   bool Exists(const std::string& path) const override;
   std::string ReadAll(const std::string& path) const override;
+  void ReadPart(const std::string& path, std::size_t headBytes, const PlacePart& place) const override;
   void WriteAtomically(const std::string& path, std::string_view bytes) override;
   void Delete(const std::string& path) override;
   void CreateDirectories(const std::string& path) override;
@@ -42,6 +43,8 @@ class MemoryFileSystem : public FileSystem {
   void SetUnreadable(const std::string& path) { unreadable_.insert(path); }
   // Reading the file runs out of memory, as a file too large for it does.
   void SetTooLargeToRead(const std::string& path) { tooLarge_.insert(path); }
+  // How many bytes of file content were handed out so far.
+  std::size_t BytesRead() const { return bytesRead_; }
   // How many writes succeeded so far.
   int WriteCount() const { return writeCount_; }
   // After this many more changes (writes, moves, deletes of a file that exists) nothing
@@ -65,6 +68,7 @@ class MemoryFileSystem : public FileSystem {
   int changeCount_ = 0;
   std::size_t capacity_ = std::numeric_limits<std::size_t>::max();
   int writeCount_ = 0;
+  mutable std::size_t bytesRead_ = 0;
 };
 
 }  // namespace mirvane

@@ -228,41 +228,104 @@ TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
       {"reversed", 10, reversed, 50},
       {"deleted and dropped", 10, dropping, 8},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> newTexts;
-    for (int k : c.order)
-      newTexts.push_back(k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k));
-    const TextList newList = MakeTexts(newTexts);
-    int covered = 0;
-    std::set<std::string> written;
-    for (int budget = 0;; ++budget) {
-      MemoryFileSystem fs;
-      for (int k = 0; k < c.oldCount; ++k) fs.AddFile(Txt(k + 1), "old " + std::to_string(k));
-      fs.SetChangeBudget(budget);
-      try {
-        SaveTextList(fs, newList, kTxt, true, c.maxTCnt, true);
-      } catch (const FileError&) {
-      }
-      // A save that stayed within the budget ran to its end.
-      const bool finished = fs.ChangeCount() < budget;
-      const std::vector<std::string> loaded = Loadable(fs, c.maxTCnt);
-      for (int k : c.order) {
-        const std::string text = k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k);
-        if (k >= 0 || written.count(text) != 0) {
-          EXPECT_TRUE(Holds(loaded, text))
-              << c.name << ": " << text << " lost after " << budget << " changes";
+  // The old entries either loaded at the start, so the save knows their files, or added
+  // anew, so it reads the files to find them.
+  for (const bool loaded : {true, false})
+    for (const Case& c : cases) {
+      std::vector<std::string> newTexts;
+      for (int k : c.order)
+        newTexts.push_back(k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k));
+      int covered = 0;
+      std::set<std::string> written;
+      for (int budget = 0;; ++budget) {
+        // Records a save wrote are known to be in their files: each disk here is new to them.
+        const TextList newList = MakeTexts(newTexts);
+        for (std::size_t i = 0; loaded && i < c.order.size(); ++i) {
+          if (c.order[i] >= 0) newList.Record(static_cast<int>(i)).StoredIn = Txt(c.order[i] + 1);
         }
-        if (Holds(loaded, text)) written.insert(text);
+        MemoryFileSystem fs;
+        for (int k = 0; k < c.oldCount; ++k) fs.AddFile(Txt(k + 1), "old " + std::to_string(k));
+        fs.SetChangeBudget(budget);
+        try {
+          SaveTextList(fs, newList, kTxt, true, c.maxTCnt, true);
+        } catch (const FileError&) {
+        }
+        // A save that stayed within the budget ran to its end.
+        const bool finished = fs.ChangeCount() < budget;
+        const std::vector<std::string> loaded = Loadable(fs, c.maxTCnt);
+        for (int k : c.order) {
+          const std::string text = k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k);
+          if (k >= 0 || written.count(text) != 0) {
+            EXPECT_TRUE(Holds(loaded, text))
+                << c.name << ": " << text << " lost after " << budget << " changes";
+          }
+          if (Holds(loaded, text)) written.insert(text);
+        }
+        if (finished) {
+          EXPECT_EQ(loaded, newTexts) << c.name;
+          covered = fs.ChangeCount();
+          break;
+        }
+        ASSERT_LT(budget, 1000) << c.name;
       }
-      if (finished) {
-        EXPECT_EQ(loaded, newTexts) << c.name;
-        covered = fs.ChangeCount();
-        break;
-      }
-      ASSERT_LT(budget, 1000) << c.name;
+      std::printf("[ kill test ] %s%s: killed after each of %d changes, entries lost: 0\n", c.name,
+                  loaded ? " (loaded)" : "", covered);
     }
-    std::printf("[ kill test ] %s: killed after each of %d changes, entries lost: 0\n", c.name, covered);
+}
+
+// The exit save leaves alone every file that already holds its entry, without reading it,
+// and still leaves on disk exactly what a save of the same list into fresh files would.
+TEST(HistoryFiles, SaveLeavesFilesThatHoldTheirEntryUnreadAndUntouched) {
+  MemoryFileSystem fs;
+  for (int n = 1; n <= 4; ++n) fs.AddFile(Txt(n), "text " + std::to_string(n));
+  std::string index;
+  for (int n = 1; n <= 3; ++n) {
+    index += IndexLine(n, "ビットマップ", "p" + std::to_string(n)) + "\r\n";
+    fs.AddFile(Grh(n, ".bmp"), BmpBytes(Pixels(2, 2, static_cast<std::uint8_t>(n))));
   }
+  fs.AddFile(kIndex, index);
+  TextList texts;
+  GraphicList pictures;
+  LoadTextList(fs, texts, kTxt, 50);
+  LoadGraphicHistory(fs, pictures, kIndex, 30);
+
+  const auto expectSameAsFresh = [&](const char* step) {
+    MemoryFileSystem fresh;
+    SaveTextList(fresh, MakeTexts(Texts(texts)), kTxt, true, 50, true);
+    GraphicList copy;
+    for (int i = 0; i < pictures.Count(); ++i)
+      AddGraphicItem(copy, pictures.Record(i).Picture, pictures.Record(i).Title, Position::Bottom, Limits());
+    SaveGraphicHistory(fresh, copy, kIndex, 30);
+    EXPECT_EQ(fs.Files(), fresh.Files()) << step;
+    for (const std::string& path : fresh.Files()) EXPECT_EQ(fs.Content(path), fresh.Content(path)) << step;
+  };
+  // How many files a save writes; unless a new picture has to be looked for among the
+  // files, it reads the index and nothing more.
+  const auto save = [&](bool newPicture = false) {
+    const int before = fs.WriteCount();
+    const std::size_t read = fs.BytesRead() + fs.Content(kIndex).size();
+    SaveTextList(fs, texts, kTxt, true, 50, true);
+    SaveGraphicHistory(fs, pictures, kIndex, 30);
+    if (!newPicture) EXPECT_EQ(fs.BytesRead(), read);
+    return fs.WriteCount() - before;
+  };
+
+  EXPECT_EQ(save(), 1) << "nothing changed: only the index is written";
+  expectSameAsFresh("nothing changed");
+
+  ReplaceTextItem(texts, "text 3 edited", 2);
+  EXPECT_EQ(save(), 2) << "an edited text: its own file and the index";
+  EXPECT_EQ(fs.Content(Txt(3)), "text 3 edited");
+  expectSameAsFresh("one text edited");
+
+  // A capture at the top moves every entry down one number: all are rewritten, the
+  // last picture past the limit of three is dropped, and the index is written again
+  // before each picture file it names is replaced.
+  AddTextItem(texts, "new", Position::Top, Limits());
+  AddGraphicItem(pictures, Picture{Pixels(3, 3, 9)}, "new", Position::Top, Limits(50, 3));
+  EXPECT_EQ(save(true), 5 + 3 + 3 + 1);
+  expectSameAsFresh("moved down");
+  EXPECT_EQ(save(), 1) << "saved once, the files are known again";
 }
 
 TEST(TextHistoryFiles, FilesThatCannotBeReadAreSetAsideNotDestroyed) {
@@ -459,13 +522,13 @@ TEST(GraphicHistoryFiles, PicturesThatCannotBeLoadedAreSetAside) {
 TEST(GraphicHistoryFiles, KilledSaveKeepsEveryIndexedPictureLoadable) {
   std::vector<Picture> old;
   for (int k = 0; k < 5; ++k) old.push_back(Picture{Pixels(2, 2, static_cast<std::uint8_t>(k * 40))});
-  GraphicList newList;  // two new pictures over the old five, then the old top moved to the bottom
-  AddGraphicItem(newList, Picture{Pixels(3, 1, 7)}, "new 1", Position::Bottom, Limits());
-  AddGraphicItem(newList, Picture{Pixels(1, 3, 8)}, "new 2", Position::Bottom, Limits());
-  for (int k : {1, 2, 3, 4, 0})
-    AddGraphicItem(newList, old[k], "old " + std::to_string(k), Position::Bottom, Limits());
   int covered = 0;
   for (int budget = 0;; ++budget) {
+    GraphicList newList;  // two new pictures over the old five, then the old top moved to the bottom
+    AddGraphicItem(newList, Picture{Pixels(3, 1, 7)}, "new 1", Position::Bottom, Limits());
+    AddGraphicItem(newList, Picture{Pixels(1, 3, 8)}, "new 2", Position::Bottom, Limits());
+    for (int k : {1, 2, 3, 4, 0})
+      AddGraphicItem(newList, old[k], "old " + std::to_string(k), Position::Bottom, Limits());
     MemoryFileSystem fs;
     std::string index;
     for (int k = 0; k < 5; ++k) {

@@ -83,11 +83,58 @@ bool Win32FileSystem::Exists(const std::string& path) const {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string Win32FileSystem::ReadAll(const std::string& path) const {
-  const UniqueFile file(CreateFileW(FullPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                    nullptr));
+namespace {
+
+UniqueFile OpenForReading(const std::string& path) {
+  UniqueFile file(CreateFileW(FullPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file) ThrowFileError(GetLastError());
+  return file;
+}
+
+// Reads until into is full or the file ends; how many bytes came.
+std::size_t ReadUpTo(HANDLE file, char* into, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(count - done, kChunk));
+    DWORD read = 0;
+    if (!ReadFile(file, into + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
+    if (read == 0) break;  // the file shrank while we read it
+    done += read;
+  }
+  return done;
+}
+
+}  // namespace
+
+void Win32FileSystem::ReadPart(const std::string& path, std::size_t headBytes, const PlacePart& place) const {
+  const UniqueFile file = OpenForReading(path);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
+  const auto total = static_cast<std::uint64_t>(size.QuadPart);
+  std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(headBytes, total)), '\0');
+  head.resize(ReadUpTo(file.get(), head.data(), head.size()));
+  const Part part = place(head, total);
+  if (part.into.empty()) return;
+  // The part usually starts within the head: what is already there is not read again.
+  std::size_t have = 0;
+  if (part.offset < head.size()) {
+    have = std::min<std::size_t>(head.size() - static_cast<std::size_t>(part.offset), part.into.size());
+    std::copy_n(head.data() + part.offset, have, reinterpret_cast<char*>(part.into.data()));
+  }
+  if (have < part.into.size()) {
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(part.offset + have);
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) ThrowFileError(GetLastError());
+    const std::size_t rest = part.into.size() - have;
+    if (ReadUpTo(file.get(), reinterpret_cast<char*>(part.into.data()) + have, rest) != rest) {
+      ThrowFileError(ERROR_HANDLE_EOF);
+    }
+  }
+}
+
+std::string Win32FileSystem::ReadAll(const std::string& path) const {
+  const UniqueFile file = OpenForReading(path);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
   if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
@@ -100,15 +147,7 @@ std::string Win32FileSystem::ReadAll(const std::string& path) const {
     // A file larger than the memory left is a file that cannot be read, not a fault.
     ThrowFileError(ERROR_NOT_ENOUGH_MEMORY);
   }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, kChunk));
-    DWORD read = 0;
-    if (!ReadFile(file.get(), bytes.data() + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
-    if (read == 0) break;  // the file shrank while we read it
-    done += read;
-  }
-  bytes.resize(done);
+  bytes.resize(ReadUpTo(file.get(), bytes.data(), bytes.size()));
   return bytes;
 }
 

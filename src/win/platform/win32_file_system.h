@@ -30,6 +30,7 @@ class Win32FileSystem : public FileSystem {
  public:
   bool Exists(const std::string& path) const override;
   std::string ReadAll(const std::string& path) const override;
+  void ReadPart(const std::string& path, std::size_t headBytes, const PlacePart& place) const override;
   void WriteAtomically(const std::string& path, std::string_view bytes) override;
   void Delete(const std::string& path) override;
   void CreateDirectories(const std::string& path) override;
