@@ -1,7 +1,9 @@
-// Benchmarks saving and loading full histories on a real disk: 100 texts of 1 MB and 30 full-HD bitmaps.
+// Benchmarks saving and loading full histories on a real disk, 50 texts of 1 MB and 30 full-HD
+// bitmaps, beside plain reads and writes (flushed, then renamed) of the same files in the same run.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +48,20 @@ class PosixFileSystem : public FileSystem {
     }
     ::close(fd);
     return bytes;
+  }
+
+  void ReadPart(const std::string& path, std::size_t headBytes, const PlacePart& place) const override {
+    const int fd = ::open(Native(path).c_str(), O_RDONLY);
+    if (fd < 0) Fail("open", path);
+    struct stat st {};
+    ::fstat(fd, &st);
+    std::string head(std::min<std::size_t>(headBytes, static_cast<std::size_t>(st.st_size)), '\0');
+    const bool ok = ReadAt(fd, head.data(), head.size(), 0);
+    const Part part = ok ? place(head, static_cast<std::uint64_t>(st.st_size)) : Part{};
+    const bool done = ok && ReadAt(fd, reinterpret_cast<char*>(part.into.data()), part.into.size(),
+                                   static_cast<off_t>(part.offset));
+    ::close(fd);
+    if (!done) Fail("read", path);
   }
 
   void WriteAtomically(const std::string& path, std::string_view bytes) override {
@@ -100,6 +116,15 @@ class PosixFileSystem : public FileSystem {
   }
 
  private:
+  static bool ReadAt(int fd, char* into, std::size_t count, off_t offset) {
+    for (std::size_t done = 0; done < count;) {
+      const ssize_t n = ::pread(fd, into + done, count - done, offset + static_cast<off_t>(done));
+      if (n <= 0) return false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+
   static std::string Native(std::string_view path) { return sjis::ReplaceAll(path, "\\", "/"); }
 
   [[noreturn]] static void Fail(const char* what, const std::string& path) {
@@ -107,13 +132,42 @@ class PosixFileSystem : public FileSystem {
   }
 };
 
+constexpr int kTexts = 50;
+constexpr int kPictures = 30;
+
+std::string RandomText(std::uint32_t seed) {
+  std::string text(1 << 20, '\0');
+  for (char& c : text) {
+    seed = seed * 1103515245 + 12345;
+    c = static_cast<char>(' ' + (seed >> 16) % 95);
+  }
+  return text;
+}
+
+DibImage FullHd(int seed) {
+  DibImage dib;
+  dib.width = 1920;
+  dib.height = 1080;
+  dib.bitCount = 24;
+  dib.pixels.resize(dib.Stride() * 1080);
+  for (std::size_t p = 0; p < dib.pixels.size(); ++p) dib.pixels[p] = static_cast<std::uint8_t>(p * 7 + seed);
+  return dib;
+}
+
+std::string Posix(const std::string& path) { return sjis::ReplaceAll(path, "\\", "/"); }
+
+std::size_t HeapBytes() {
+  const struct mallinfo2 info = ::mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The history folder of a full history, written once; the lists as a start loads them.
 struct Fixture {
   std::string folder;  // in the program's form, "\" separated, with the trailing "\"
   HistorySettings settings;
-  TextList clip;
-  TextList saved;
-  GraphicList graphic;
-  std::int64_t bytes = 0;
+  std::vector<std::string> files;  // every history file, POSIX paths
+  std::int64_t bytes = 0;          // their size together
+  int serial = 0;
 
   Fixture() {
     char dir[] = "/tmp/mirvane-bench-XXXXXX";
@@ -122,38 +176,39 @@ struct Fixture {
     settings.ProgramFolder = folder;
     settings.SaveText = true;
     settings.SaveGraphic = true;
-    settings.MaxTCnt = 100;
-    settings.MaxGCnt = 30;
+    settings.MaxTCnt = kTexts;
+    settings.MaxGCnt = kPictures;
 
-    ListSettings limits;
-    limits.MaxTCnt = 100;
-    limits.MaxGCnt = 30;
-    std::uint32_t seed = 12345;
-    for (int i = 0; i < 100; ++i) {
-      std::string text(1 << 20, '\0');
-      for (char& c : text) {
-        seed = seed * 1103515245 + 12345;
-        c = static_cast<char>(' ' + (seed >> 16) % 95);
+    TextList clip, saved;
+    GraphicList graphic;
+    for (int i = 0; i < kTexts; ++i) AddTextItem(clip, RandomText(12345 + i), Position::Bottom, Limits());
+    for (int i = 0; i < kPictures; ++i)
+      AddGraphicItem(graphic, Picture{FullHd(i)}, "capture " + std::to_string(i), Position::Bottom, Limits());
+    PosixFileSystem fs;
+    SaveHistories(fs, settings, clip, saved, graphic);
+    for (const std::string& sub : {"History"}) {
+      const std::string where = Posix(folder) + sub;
+      DIR* d = ::opendir(where.c_str());
+      while (const dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        files.push_back(where + "/" + e->d_name);
+        struct stat st {};
+        ::stat(files.back().c_str(), &st);
+        bytes += st.st_size;
       }
-      bytes += static_cast<std::int64_t>(text.size());
-      AddTextItem(clip, std::move(text), Position::Bottom, limits);
-    }
-    for (int i = 0; i < 30; ++i) {
-      DibImage dib;
-      dib.width = 1920;
-      dib.height = 1080;
-      dib.bitCount = 24;
-      dib.pixels.resize(dib.Stride() * 1080);
-      for (std::size_t p = 0; p < dib.pixels.size(); ++p)
-        dib.pixels[p] = static_cast<std::uint8_t>(p * 7 + i);
-      bytes += static_cast<std::int64_t>(dib.pixels.size());
-      AddGraphicItem(graphic, Picture{std::move(dib)}, "capture " + std::to_string(i), Position::Bottom,
-                     limits);
+      ::closedir(d);
     }
   }
 
+  ListSettings Limits() const {
+    ListSettings limits;
+    limits.MaxTCnt = kTexts;
+    limits.MaxGCnt = kPictures;
+    return limits;
+  }
+
   ~Fixture() {
-    const std::string command = "rm -rf '" + sjis::ReplaceAll(folder, "\\", "/") + "'";
+    const std::string command = "rm -rf '" + Posix(folder) + "'";
     if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", command.c_str());
   }
 };
@@ -163,29 +218,96 @@ Fixture& Shared() {
   return fixture;
 }
 
-void BM_SaveHistories(benchmark::State& state) {
+// What the disk and the C library do with the same files: each read whole into a buffer of its size.
+void BM_PlainRead(benchmark::State& state) {
   Fixture& f = Shared();
-  PosixFileSystem fs;
-  for (auto _ : state) SaveHistories(fs, f.settings, f.clip, f.saved, f.graphic);
+  for (auto _ : state) {
+    std::vector<std::vector<char>> held;
+    for (const std::string& path : f.files) {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      struct stat st {};
+      ::fstat(fd, &st);
+      std::vector<char>& buffer = held.emplace_back(static_cast<std::size_t>(st.st_size));
+      for (std::size_t done = 0; done < buffer.size();) {
+        const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+        if (n <= 0) std::abort();
+        done += static_cast<std::size_t>(n);
+      }
+      ::close(fd);
+    }
+    benchmark::DoNotOptimize(held);
+  }
   state.SetBytesProcessed(state.iterations() * f.bytes);
 }
-BENCHMARK(BM_SaveHistories)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_LoadHistories(benchmark::State& state) {
   Fixture& f = Shared();
   PosixFileSystem fs;
-  SaveHistories(fs, f.settings, f.clip, f.saved, f.graphic);
+  double held = 0;
   for (auto _ : state) {
+    const std::size_t before = HeapBytes();
     TextList clip, saved;
     GraphicList graphic;
     LoadHistories(fs, f.settings, clip, saved, graphic);
-    if (clip.Count() != 100 || graphic.Count() != 30)
+    held = static_cast<double>(HeapBytes() - before) / static_cast<double>(f.bytes);
+    if (clip.Count() != kTexts || graphic.Count() != kPictures)
       state.SkipWithError("the histories did not come back whole");
     benchmark::DoNotOptimize(graphic);
   }
   state.SetBytesProcessed(state.iterations() * f.bytes);
+  state.counters["held_per_loaded"] = held;
 }
-BENCHMARK(BM_LoadHistories)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_LoadHistories)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// Each file written under a temporary name, flushed and renamed over the old one.
+void BM_PlainWrite(benchmark::State& state) {
+  Fixture& f = Shared();
+  std::vector<std::string> contents;
+  for (const std::string& path : f.files)
+    contents.push_back(PosixFileSystem().ReadAll(sjis::ReplaceAll(path, "/", "\\")));
+  const std::string copy = Posix(f.folder) + "copy";
+  ::mkdir(copy.c_str(), 0755);
+  PosixFileSystem fs;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < contents.size(); ++i) {
+      fs.WriteAtomically(sjis::ReplaceAll(copy, "/", "\\") + "\\" + std::to_string(i), contents[i]);
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The exit save after a session that changed nothing.
+void BM_SaveHistoriesNothingChanged(benchmark::State& state) {
+  Fixture& f = Shared();
+  PosixFileSystem fs;
+  TextList clip, saved;
+  GraphicList graphic;
+  LoadHistories(fs, f.settings, clip, saved, graphic);
+  for (auto _ : state) SaveHistories(fs, f.settings, clip, saved, graphic);
+}
+BENCHMARK(BM_SaveHistoriesNothingChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The exit save after one text and one picture were captured: every entry moves down one
+// number, so every file is written again.
+void BM_SaveHistoriesAllChanged(benchmark::State& state) {
+  Fixture& f = Shared();
+  PosixFileSystem fs;
+  TextList clip, saved;
+  GraphicList graphic;
+  LoadHistories(fs, f.settings, clip, saved, graphic);
+  for (auto _ : state) {
+    state.PauseTiming();
+    ++f.serial;
+    AddTextItem(clip, RandomText(777 + f.serial), Position::Top, f.Limits());
+    AddGraphicItem(graphic, Picture{FullHd(100 + f.serial)}, "new", Position::Top, f.Limits());
+    state.ResumeTiming();
+    SaveHistories(fs, f.settings, clip, saved, graphic);
+  }
+  state.SetBytesProcessed(state.iterations() * f.bytes);
+}
+BENCHMARK(BM_SaveHistoriesAllChanged)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 }  // namespace mirvane

@@ -535,11 +535,13 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   // is unknown are the files no record is known to be in read.
   std::deque<std::string> stored;
   std::set<std::string> indexed;  // the files the index on disk names
+  std::optional<std::string> indexOnDisk;
   if (fs.Exists(indexPath)) {
     std::string index;
     bool readable = true;
     try {
       index = fs.ReadAll(indexPath);
+      indexOnDisk = index;
     } catch (const std::exception&) {
       readable = false;
     }
@@ -589,6 +591,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
       }
     }
     fs.WriteAtomically(indexPath, index);
+    indexOnDisk = std::move(index);
     indexed = std::move(named);
   };
 
@@ -619,7 +622,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     WriteWithoutLoss(fs, disk, targets, spareFor, beforeReplace, spares);
     std::string index;
     for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
-    fs.WriteAtomically(indexPath, index);
+    if (index != indexOnDisk) fs.WriteAtomically(indexPath, index);
   } catch (...) {
     // Which file holds what is no longer known: the next save reads them.
     for (int i = 0; i < list.Count(); ++i) list.Record(i).StoredIn.clear();

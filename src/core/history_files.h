@@ -73,6 +73,10 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
 // the new set no longer holds it (highest number first, which covers the entries that
 // move down; a cycle of moves goes through a spare number). A file in the way that
 // cannot be read is moved into asideFolder when one is given.
+// A file that the item at its number was loaded from or last saved to is left alone and
+// not read (items never change in place, an edit makes a new one): the records remember
+// their file for this, and forget it when a save fails part way. Other files are read
+// only when they could hold an item whose file is not known.
 // Throws FileError on the first file that cannot be written; what is on disk then still
 // holds every entry of the old set and of the new set written so far.
 void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
@@ -92,12 +96,13 @@ std::string IndexLine(int number, std::string_view typeName, std::string_view ti
 int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& indexPath, std::int32_t maxGCnt,
                        const std::string& asideFolder = {});
 
-// Writes the picture files, then the index, then deletes the picture files of the numbers
+// Writes the picture files, then the index unless it already reads so, then deletes the picture files of the numbers
 // 1 to MaxGCnt the new set does not use and the other-extension twin of every number it
 // does. An item with no picture has no line and no file. The pictures are written in the
 // same losing-nothing order as the text files, and before a picture file that the index
 // on disk names is replaced, the index is written again naming another copy, so every
-// entry the index named stays loadable. Throws FileError (and PictureFileError for a
+// entry the index named stays loadable. As with the texts, a picture file that already
+// holds the item of its number is left alone unread. Throws FileError (and PictureFileError for a
 // bitmap whose fields do not agree with its pixels).
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
                         std::int32_t maxGCnt, const std::string& asideFolder = {});

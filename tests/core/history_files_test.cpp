@@ -310,11 +310,11 @@ TEST(HistoryFiles, SaveLeavesFilesThatHoldTheirEntryUnreadAndUntouched) {
     return fs.WriteCount() - before;
   };
 
-  EXPECT_EQ(save(), 1) << "nothing changed: only the index is written";
+  EXPECT_EQ(save(), 0) << "nothing changed";
   expectSameAsFresh("nothing changed");
 
   ReplaceTextItem(texts, "text 3 edited", 2);
-  EXPECT_EQ(save(), 2) << "an edited text: its own file and the index";
+  EXPECT_EQ(save(), 1) << "an edited text: its own file";
   EXPECT_EQ(fs.Content(Txt(3)), "text 3 edited");
   expectSameAsFresh("one text edited");
 
@@ -325,7 +325,7 @@ TEST(HistoryFiles, SaveLeavesFilesThatHoldTheirEntryUnreadAndUntouched) {
   AddGraphicItem(pictures, Picture{Pixels(3, 3, 9)}, "new", Position::Top, Limits(50, 3));
   EXPECT_EQ(save(true), 5 + 3 + 3 + 1);
   expectSameAsFresh("moved down");
-  EXPECT_EQ(save(), 1) << "saved once, the files are known again";
+  EXPECT_EQ(save(), 0) << "saved once, the files are known again";
 }
 
 TEST(TextHistoryFiles, FilesThatCannotBeReadAreSetAsideNotDestroyed) {
