@@ -123,6 +123,10 @@ void ListViews::SyncListBox(Tab tab) {
   const int top = ListBox_GetTopIndex(box);
   SendMessageW(box, WM_SETREDRAW, FALSE, 0);
   ListBox_ResetContent(box);
+  // The rows' memory in one piece up front, not grown row by row.
+  const int rows = tab == Tab::Graphic ? graphicItems_.Count() : TextListOf(tab).Count();
+  SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(rows),
+               static_cast<LPARAM>(rows) * static_cast<LPARAM>((kDisplayLineBytes + 1) * sizeof(wchar_t)));
   int widest = 0;
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, listFont_.get());

@@ -117,8 +117,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENDSESSION:
       // Everything was saved when the query was answered; the session ends now.
       if (wp) {
-        FClosing = true;
-        DestroyWindow(hwnd());
+        EndProcess();
       } else {
         // Another program called the end off: the program stays, and so do its hot keys,
         // which the query had released.
@@ -137,8 +136,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       RestoreFocus();
       return 0;
     case WM_DESTROY:
-      Teardown();
-      PostQuitMessage(0);
+      // The window goes only at the exit, once the settings and histories are saved.
+      EndProcess();
       return 0;
     case WM_DRAWCLIPBOARD:
       watcher_.WMDrawClipboard();
@@ -264,10 +263,14 @@ void TfrmMirva::mnuTrayExitClick() {
   }
 }
 
-void TfrmMirva::Teardown() {
+void TfrmMirva::EndProcess() {
+  hotKeys_.UnregisterHotKeys();
   fileDrop_.Revoke();
   watcher_.LeaveClipboardChain();
   tray_.RemoveTrayIcon();
+  // Nothing else is left to do: freeing the histories one block at a time and taking down
+  // the windows would only keep a user who logs off waiting. The system closes the rest.
+  ExitProcess(0);
 }
 
 void TfrmMirva::WMHotKey(WPARAM id) {

@@ -85,7 +85,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   void FormCreate();
   bool FormCloseQuery();
   LRESULT EndSessionQuery();
-  void Teardown();
+  // Leaves the viewer chain, removes the tray icon, releases the hot keys and ends the process.
+  [[noreturn]] void EndProcess();
   void LoadSettings();
   void SaveSettings();
   // How many history files could not be loaded and were set aside.
