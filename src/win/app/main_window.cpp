@@ -257,17 +257,30 @@ void TfrmMirva::mnuTrayExitClick() {
   SaveSettings();
   hotKeys_.UnregisterHotKeys();
   SaveHistories();
-  if (!FClosing) {
-    FClosing = true;
-    SendMessageW(hwnd(), WM_CLOSE, 0, 0);
-  }
+  // At the end of the session the answer to the query comes first; the end follows it.
+  // Otherwise the program ends here: taking the window down first would only add the wait
+  // for it to be hidden.
+  if (!FClosing) EndProcess();
 }
 
 void TfrmMirva::EndProcess() {
   hotKeys_.UnregisterHotKeys();
   fileDrop_.Revoke();
   watcher_.LeaveClipboardChain();
-  tray_.RemoveTrayIcon();
+  // The shell takes the removal of the icon at once but may answer late (a tray that hides
+  // its own window with it waits for that); past a moment the answer is not waited for.
+  const HANDLE removal = CreateThread(
+      nullptr, 0,
+      [](void* tray) -> DWORD {
+        static_cast<TrayCommands*>(tray)->RemoveTrayIcon();
+        return 0;
+      },
+      &tray_, 0, nullptr);
+  if (removal) {
+    WaitForSingleObject(removal, 300);
+  } else {
+    tray_.RemoveTrayIcon();
+  }
   // Nothing else is left to do: freeing the histories one block at a time and taking down
   // the windows would only keep a user who logs off waiting. The system closes the rest.
   ExitProcess(0);

@@ -20,7 +20,6 @@ namespace {
 
 using namespace win;
 
-constexpr int kRounds = 10;
 constexpr int kTexts = 50;
 constexpr int kPictures = 30;
 
@@ -84,8 +83,10 @@ std::string Text(int seed) {
 std::map<std::wstring, std::string> FullHistory() {
   std::map<std::wstring, std::string> files;
   std::string index;
-  for (int i = 1; i <= kTexts; ++i)
-    files[L"HsTxt" + std::wstring(Digits(i).begin(), Digits(i).end()) + L".dat"] = Text(i);
+  for (int i = 1; i <= kTexts; ++i) {
+    const std::string n = Digits(i);
+    files[L"HsTxt" + std::wstring(n.begin(), n.end()) + L".dat"] = Text(i);
+  }
   for (int i = 1; i <= kPictures; ++i) {
     const std::string n = Digits(i);
     files[L"HsGrh" + std::wstring(n.begin(), n.end()) + L".bmp"] = Bmp(i);
@@ -145,7 +146,12 @@ double Start(Program& program, HWND& main, int texts, int pictures) {
     if (main && Count(GetDlgItem(main, kIdLstClip)) == texts &&
         Count(GetDlgItem(main, kIdLstGraphic)) == pictures)
       return Now() - start;
-    if (Now() > limit) Fail("the start did not complete within a minute");
+    if (Now() > limit) {
+      Fail("the start did not complete within a minute: " +
+           (main ? "lists of " + std::to_string(Count(GetDlgItem(main, kIdLstClip))) + " and " +
+                       std::to_string(Count(GetDlgItem(main, kIdLstGraphic))) + " rows"
+                 : std::string("no visible main window")));
+    }
     ::Sleep(2);
   }
 }
@@ -222,7 +228,11 @@ MIRVANE_SCENARIO(bench_histories) {
   Log("history: " + std::to_string(files.size()) + " files, " +
       std::to_string(static_cast<int>(total / 1e6)) + " MB");
 
-  std::vector<double> read, write, full, empty, exitSame, exitSameGone, exitAll, exitAllGone, session;
+  wchar_t rounds[8] = L"10";
+  GetEnvironmentVariableW(L"MIRVANE_BENCH_ROUNDS", rounds, 8);
+  const int kRounds = std::max(1, _wtoi(rounds));
+  std::vector<double> read, write, full, empty, exitSame, exitSameGone, exitAll, exitAllGone, session,
+      exitEmptyGone;
   for (int round = 0; round < kRounds; ++round) {
     Step("round " + std::to_string(round + 1));
     PutHistory(history, files);
@@ -245,8 +255,9 @@ MIRVANE_SCENARIO(bench_histories) {
         Program program(emptyProgram);
         HWND main = nullptr;
         empty.push_back(Start(program, main, 0, 0));
+        const double t0 = Now();
         PostMessageW(main, WM_COMMAND, kMnuAppExit, 0);
-        program.WaitForExit(60000);
+        exitEmptyGone.push_back(WaitGone(program, t0));
       }
     }
 
@@ -280,6 +291,7 @@ MIRVANE_SCENARIO(bench_histories) {
   Report("plain write (flush, rename) of the same", write);
   Report("start, full histories, to lists filled", full);
   Report("start, empty histories", empty);
+  Report("exit, empty histories: process gone", exitEmptyGone);
   Report("exit, nothing changed: last file written", exitSame);
   Report("exit, nothing changed: process gone", exitSameGone);
   Report("exit, all changed: last file written", exitAll);
