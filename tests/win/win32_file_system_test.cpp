@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,40 @@ TEST_F(Win32FileSystemTest, CreatesEveryMissingFolderAndRoundTripsBytes) {
 
   fs_.WriteAtomically(path, "");
   EXPECT_EQ(fs_.ReadAll(path), "");
+}
+
+// The part wanted lands where asked, whether it starts inside the head, after it or
+// reaches the end; a part past the end is an error, not a short read.
+TEST_F(Win32FileSystemTest, ReadPartPutsThePartStraightIntoPlace) {
+  const std::string path = root_ + "\part.bin";
+  std::string bytes(10000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  fs_.WriteAtomically(path, bytes);
+  struct Case {
+    std::size_t head, offset, count;
+  };
+  for (const Case c : {Case{16, 4, 9996}, Case{16, 100, 50}, Case{0, 0, 10000}, Case{20000, 9000, 1000}}) {
+    std::vector<std::uint8_t> into(c.count);
+    std::string seenHead;
+    std::uint64_t seenSize = 0;
+    fs_.ReadPart(path, c.head, [&](std::string_view head, std::uint64_t size) -> FileSystem::Part {
+      seenHead = head;
+      seenSize = size;
+      return {c.offset, into};
+    });
+    EXPECT_EQ(seenHead, bytes.substr(0, c.head)) << c.head;
+    EXPECT_EQ(seenSize, bytes.size());
+    EXPECT_EQ(std::string(into.begin(), into.end()), bytes.substr(c.offset, c.count)) << c.offset;
+  }
+  std::vector<std::uint8_t> tooMuch(11);
+  EXPECT_THROW(fs_.ReadPart(path, 16,
+                            [&](std::string_view, std::uint64_t) -> FileSystem::Part {
+                              return {9990, tooMuch};
+                            }),
+               FileError);
+  EXPECT_THROW(fs_.ReadPart(root_ + "\nothing.bin", 16,
+                            [](std::string_view, std::uint64_t) { return FileSystem::Part{}; }),
+               FileError);
 }
 
 TEST_F(Win32FileSystemTest, ListsFilesAndMovesWithoutReplacing) {

@@ -277,7 +277,7 @@ void TfrmMirva::EndProcess() {
       },
       &tray_, 0, nullptr);
   if (removal) {
-    WaitForSingleObject(removal, 300);
+    WaitForSingleObject(removal, 100);
   } else {
     tray_.RemoveTrayIcon();
   }

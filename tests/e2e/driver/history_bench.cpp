@@ -136,8 +136,11 @@ void PutHistory(const std::wstring& folder, const std::map<std::wstring, std::st
 
 int Count(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0, 0)); }
 
-// From the start to a visible window with its lists filled.
+// From the start to a visible window with its lists filled. The shell is given time first
+// to finish with the icon of the run before (Wine's tray hides its window at leisure), so
+// a start does not wait for it.
 double Start(Program& program, HWND& main, int texts, int pictures) {
+  ::Sleep(2500);
   const double start = Now();
   program.Start();
   const double limit = start + 60000;
