@@ -263,19 +263,20 @@ void TfrmMirva::mnuTrayExitClick() {
   if (!FClosing) EndProcess();
 }
 
+namespace {
+DWORD WINAPI RemoveTrayIconThread(void* tray) {
+  static_cast<TrayCommands*>(tray)->RemoveTrayIcon();
+  return 0;
+}
+}  // namespace
+
 void TfrmMirva::EndProcess() {
   hotKeys_.UnregisterHotKeys();
   fileDrop_.Revoke();
   watcher_.LeaveClipboardChain();
   // The shell takes the removal of the icon at once but may answer late (a tray that hides
   // its own window with it waits for that); past a moment the answer is not waited for.
-  const HANDLE removal = CreateThread(
-      nullptr, 0,
-      [](void* tray) -> DWORD {
-        static_cast<TrayCommands*>(tray)->RemoveTrayIcon();
-        return 0;
-      },
-      &tray_, 0, nullptr);
+  const HANDLE removal = CreateThread(nullptr, 0, RemoveTrayIconThread, &tray_, 0, nullptr);
   if (removal) {
     WaitForSingleObject(removal, 100);
   } else {
