@@ -87,13 +87,18 @@ class DiskContents {
   // What a file holds that the new set does not want, left unread.
   int Unknown() { return Push({}); }
 
+  // Throws FileError naming the file: the user is told which one, as another program may hold it.
   void Write(FileSystem& fs, const std::string& path, int id) const {
     const Stored& c = contents_[static_cast<std::size_t>(id)];
-    if (c.make) {
-      const std::vector<std::uint8_t> bytes = c.make();
-      fs.WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    } else {
-      fs.WriteAtomically(path, c.bytes);
+    try {
+      if (c.make) {
+        const std::vector<std::uint8_t> bytes = c.make();
+        fs.WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      } else {
+        fs.WriteAtomically(path, c.bytes);
+      }
+    } catch (const FileError& e) {
+      throw FileError("履歴ファイル[" + path + "]を書き込めません。\r\n" + e.what());
     }
   }
   void Hold(const std::string& path, int id) {

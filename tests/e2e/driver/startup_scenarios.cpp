@@ -202,12 +202,15 @@ MIRVANE_SCENARIO(session_end_refused_only_with_the_reason) {
     SessionEndQuery query(main);
     const HWND box =
         WaitForTopWindow(L"#32770", program.ProcessId(), 10000, "the message box of the refusal");
+    // The file holds an entry loaded at the start, so the save does not read it; replacing it
+    // is what fails, and the system's reason for that varies (sharing, access).
     const std::string expected =
         "設定と履歴を保存できないため、Windows の終了を中止しました。\r\n\r\n"
-        "読み込めない履歴ファイル[" +
-        win::Narrow(history) + "HsTxt001.dat]を History\\unreadable に移せません。\r\n" +
-        win::SystemErrorText(ERROR_SHARING_VIOLATION);
-    Check(MessageBoxMessage(box) == expected, "the message reads: " + MessageBoxMessage(box));
+        "履歴ファイル[" +
+        win::Narrow(history) + "HsTxt001.dat]を書き込めません。\r\n";
+    const std::string message = MessageBoxMessage(box);
+    Check(message.size() > expected.size() && message.compare(0, expected.size(), expected) == 0,
+          "the message reads: " + message);
     PressMessageBoxButton(box, IDOK);
     Check(query.Answer() == FALSE, "the program let the session end");
   }
