@@ -291,34 +291,39 @@ TEST_F(Win32ClipboardTest, PrivateMarkers) {
   }
 }
 
+// Holds the clipboard open from another thread: for a short time, or (holdMs
+// INFINITE) until released, so a slow machine cannot end the hold early.
 struct Holder {
   DWORD holdMs;
   HANDLE opened;
+  HANDLE release;
 };
 
 DWORD WINAPI HoldClipboard(void* param) {
   const auto* holder = static_cast<const Holder*>(param);
   while (!OpenClipboard(nullptr)) Sleep(1);
   SetEvent(holder->opened);
-  Sleep(holder->holdMs);
+  WaitForSingleObject(holder->release, holder->holdMs);
   CloseClipboard();
   return 0;
 }
 
 TEST_F(Win32ClipboardTest, ABusyClipboardIsWaitedForBrieflyThenRefused) {
   WriteClipboardText(owner_, "abc");
-  for (const DWORD holdMs : {DWORD{30}, DWORD{400}}) {
+  for (const DWORD holdMs : {DWORD{30}, DWORD{INFINITE}}) {
     SCOPED_TRACE(holdMs);
     const UniqueKernelHandle opened(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    Holder holder{holdMs, opened.get()};
+    const UniqueKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    Holder holder{holdMs, opened.get(), release.get()};
     const UniqueKernelHandle thread(CreateThread(nullptr, 0, HoldClipboard, &holder, 0, nullptr));
     WaitForSingleObject(opened.get(), INFINITE);
     Win32Clipboard clipboard(owner_);
-    if (holdMs < 100) {
+    if (holdMs != INFINITE) {
       EXPECT_EQ(clipboard.ReadText(), "abc");
     } else {
       EXPECT_THROW(clipboard.ReadText(), PlatformError);
       EXPECT_THROW(WriteClipboardText(owner_, "x"), PlatformError);
+      SetEvent(release.get());
     }
     WaitForSingleObject(thread.get(), INFINITE);
   }

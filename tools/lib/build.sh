@@ -11,7 +11,8 @@ build_one() {
   cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
     -DMIRVANE_JPEG_PREFIX="$(jpeg_prefix "$arch")" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" \
+    -DMIRVANE_TEST_TIME_SCALE="$([ "$name" = win32 ] && echo "$MIRVANE_EMULATION_SCALE" || echo 1)" >/dev/null
   ninja -C "$root/build/$name" -j "$jobs"
 }
 

@@ -4,6 +4,9 @@ die() { say "error: $*"; exit 1; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
 MIRVANE_CACHE=${MIRVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirvane}
+# The win32 build's tests run only in the emulated 32-bit machine, several
+# times slower than natively: their time limits grow by this factor.
+MIRVANE_EMULATION_SCALE=8
 jpeg_prefix() { printf '%s/libjpeg-turbo/%s' "$MIRVANE_CACHE" "$1"; }
 
 # Source packages come from the same archive as the binary ones: derive a

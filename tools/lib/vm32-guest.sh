@@ -17,6 +17,7 @@ export WINEPREFIX=/var/lib/mirvane/wine32
 export HOME=/tmp/home
 # Everything is slower under emulation.
 export MIRVANE_DISPLAY_WAIT=180
+export MIRVANE_TIME_SCALE=$MIRVANE_EMULATION_SCALE
 mkdir -p "$HOME"
 uptime() { cut -d' ' -f1 /proc/uptime; }
 
@@ -32,6 +33,30 @@ if [ "${1:-test}" = test ]; then
   mkdir -p "$root/build/win32/e2e"
   mount --bind /tmp/win32/e2e "$root/build/win32/e2e"
 fi
+
+# A process's first window starts Wine's desktop process and waits ten seconds
+# for it; under emulation it takes longer, and the process then goes on without
+# a display (every window it makes fails). So the desktop is started once, with
+# all the time it needs, and the server kept alive so it stays for every test.
+start_desktop() {
+  wineserver -p
+  wine notepad.exe >/dev/null 2>&1 &
+  local pid=$! i
+  for i in $(seq 1 600); do
+    pgrep -f 'explorer.exe' >/dev/null && break
+    sleep 0.5
+  done
+  # The desktop is ready once a window can be made: notepad then shows one.
+  for i in $(seq 1 600); do
+    [ "$(wine_windows notepad)" -gt 0 ] && break
+    sleep 0.5
+  done
+  say "guest: desktop up at $(uptime) s ($(pgrep -fc 'explorer.exe') explorer, notepad window: $(wine_windows notepad))"
+  kill "$pid" 2>/dev/null
+  pkill -f 'notepad.exe' 2>/dev/null
+  sleep 2
+}
+wine_windows() { xwininfo -root -tree 2>/dev/null | grep -ci "$1" || true; }
 
 say "guest: up at $(uptime) s, $(nproc) CPUs, $(wine --version 2>/dev/null)"
 start_display
@@ -51,6 +76,7 @@ case ${1:-test} in
     echo "$rc" >"$root/build/win32-prefix.rc"
     ;;
   test)
+    start_desktop
     log="$root/build/win32-ctest.log"
     args=()
     [ -f "$root/build/win32-ctest.args" ] && mapfile -t args <"$root/build/win32-ctest.args"

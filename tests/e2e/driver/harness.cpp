@@ -54,7 +54,20 @@ void Check(bool ok, std::string_view what) {
 
 void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
+// Under emulation (the 32-bit run) everything takes several times longer; the
+// run says how many through MIRVANE_TIME_SCALE and every limit grows with it.
+int ScaledMs(int ms) {
+  static const int scale = [] {
+    wchar_t value[16] = {};
+    const DWORD n = GetEnvironmentVariableW(L"MIRVANE_TIME_SCALE", value, 16);
+    const int parsed = n > 0 && n < 16 ? _wtoi(value) : 1;
+    return parsed >= 1 ? parsed : 1;
+  }();
+  return ms * scale;
+}
+
 void WaitFor(const std::function<bool()>& pred, int timeoutMs, std::string_view what) {
+  timeoutMs = ScaledMs(timeoutMs);
   const ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(timeoutMs);
   for (;;) {
     if (pred()) return;
@@ -88,7 +101,7 @@ void Program::Start() {
                       &pi_)) {
     Fail("could not start the program: error " + std::to_string(GetLastError()));
   }
-  WaitForInputIdle(pi_.hProcess, 10000);
+  WaitForInputIdle(pi_.hProcess, static_cast<DWORD>(ScaledMs(10000)));
 }
 
 RunningProgram::RunningProgram(const std::wstring& path, bool customFileMissing) : program(path) {
@@ -124,6 +137,7 @@ void RunningProgram::Exit() {
 bool Program::Running() const { return pi_.hProcess && WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT; }
 
 DWORD Program::WaitForExit(int timeoutMs) {
+  timeoutMs = ScaledMs(timeoutMs);
   if (WaitForSingleObject(pi_.hProcess, static_cast<DWORD>(timeoutMs)) != WAIT_OBJECT_0) {
     Fail("the program did not end within " + std::to_string(timeoutMs) + " ms");
   }

@@ -21,6 +21,9 @@ void Log(std::string_view cp932);
 [[noreturn]] void Fail(std::string_view what);
 void Check(bool ok, std::string_view what);
 
+// A time limit as this run needs it (longer under emulation).
+int ScaledMs(int ms);
+
 // Polls pred every 50 ms until it holds; fails with the description after the timeout.
 void WaitFor(const std::function<bool()>& pred, int timeoutMs, std::string_view what);
 void Sleep(int ms);

@@ -342,7 +342,7 @@ struct OtherWindow {
     if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
       Fail("could not start notepad.exe");
     }
-    WaitForInputIdle(pi.hProcess, 10000);
+    WaitForInputIdle(pi.hProcess, static_cast<DWORD>(ScaledMs(10000)));
     frame = WaitForTopWindow(L"Notepad", pi.dwProcessId, 10000, "Notepad's window");
   }
   OtherWindow(const OtherWindow&) = delete;

@@ -101,7 +101,7 @@ class Notepad {
     if (!CreateProcessW(nullptr, cmd, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi_)) {
       Fail("could not start notepad.exe");
     }
-    WaitForInputIdle(pi_.hProcess, 10000);
+    WaitForInputIdle(pi_.hProcess, static_cast<DWORD>(ScaledMs(10000)));
     frame_ = WaitForTopWindow(L"Notepad", pi_.dwProcessId, 10000, "Notepad's window");
     edit_ = FindWindowExW(frame_, nullptr, L"Edit", nullptr);
     Check(edit_ != nullptr, "Notepad has no edit control");
@@ -169,7 +169,7 @@ class KeyRecorder {
   KeyRecorder() {
     ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     thread_ = CreateThread(nullptr, 0, &KeyRecorder::Run, this, 0, &threadId_);
-    WaitForSingleObject(ready_, 5000);
+    WaitForSingleObject(ready_, static_cast<DWORD>(ScaledMs(5000)));
   }
   ~KeyRecorder() { Stop(); }
   KeyRecorder(const KeyRecorder&) = delete;
