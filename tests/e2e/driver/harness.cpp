@@ -54,6 +54,17 @@ void Check(bool ok, std::string_view what) {
 
 void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
+double ClockMs() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
+}
+
 // Under emulation (the 32-bit run) everything takes several times longer; the
 // run says how many through MIRVANE_TIME_SCALE and every limit grows with it.
 int ScaledMs(int ms) {

@@ -21,6 +21,9 @@ void Log(std::string_view cp932);
 [[noreturn]] void Fail(std::string_view what);
 void Check(bool ok, std::string_view what);
 
+// The performance counter in milliseconds, for the benchmark scenarios.
+double ClockMs();
+
 // A time limit as this run needs it (longer under emulation).
 int ScaledMs(int ms);
 

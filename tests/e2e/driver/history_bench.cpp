@@ -23,17 +23,6 @@ using namespace win;
 constexpr int kTexts = 50;
 constexpr int kPictures = 30;
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
-}
-
 // Milliseconds on the clock that stamps file writes.
 double FileClock() {
   FILETIME t;
@@ -111,7 +100,7 @@ void WriteFlushedAndRenamed(const std::wstring& path, const std::string& bytes) 
 
 // Reads every file whole into a buffer of its size; what the disk itself costs.
 double PlainRead(const std::wstring& folder, const std::map<std::wstring, std::string>& files) {
-  const double start = Now();
+  const double start = ClockMs();
   std::vector<std::vector<char>> held;
   for (const auto& [name, bytes] : files) {
     HANDLE file = CreateFileW((folder + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -125,7 +114,7 @@ double PlainRead(const std::wstring& folder, const std::map<std::wstring, std::s
     CloseHandle(file);
     if (read != buffer.size()) Fail("short read");
   }
-  return Now() - start;
+  return ClockMs() - start;
 }
 
 void PutHistory(const std::wstring& folder, const std::map<std::wstring, std::string>& files) {
@@ -141,15 +130,15 @@ int Count(HWND list) { return static_cast<int>(SendMessageW(list, LB_GETCOUNT, 0
 // a start does not wait for it.
 double Start(Program& program, HWND& main, int texts, int pictures) {
   ::Sleep(2500);
-  const double start = Now();
+  const double start = ClockMs();
   program.Start();
   const double limit = start + 60000;
   for (;;) {
     main = FindTopWindow(L"TfrmMirva", program.ProcessId(), true);
     if (main && Count(GetDlgItem(main, kIdLstClip)) == texts &&
         Count(GetDlgItem(main, kIdLstGraphic)) == pictures)
-      return Now() - start;
-    if (Now() > limit) {
+      return ClockMs() - start;
+    if (ClockMs() > limit) {
       Fail("the start did not complete within a minute: " +
            (main ? "lists of " + std::to_string(Count(GetDlgItem(main, kIdLstClip))) + " and " +
                        std::to_string(Count(GetDlgItem(main, kIdLstGraphic))) + " rows"
@@ -161,7 +150,7 @@ double Start(Program& program, HWND& main, int texts, int pictures) {
 
 double WaitGone(Program& program, double start) {
   program.WaitForExit(60000);
-  return Now() - start;
+  return ClockMs() - start;
 }
 
 // The last write to any history file, on the file clock.
@@ -240,9 +229,9 @@ MIRVANE_SCENARIO(bench_histories) {
     Step("round " + std::to_string(round + 1));
     PutHistory(history, files);
     read.push_back(PlainRead(history, files));
-    const double w0 = Now();
+    const double w0 = ClockMs();
     for (const auto& [name, bytes] : files) WriteFlushedAndRenamed(plain + name, bytes);
-    write.push_back(Now() - w0);
+    write.push_back(ClockMs() - w0);
 
     for (int order = 0; order < 2; ++order) {
       if ((order == 0) == (round % 2 == 0)) {
@@ -250,7 +239,7 @@ MIRVANE_SCENARIO(bench_histories) {
         Program program(programPath);
         HWND main = nullptr;
         full.push_back(Start(program, main, kTexts, kPictures));
-        const double f0 = FileClock(), t0 = Now();
+        const double f0 = FileClock(), t0 = ClockMs();
         PostMessageW(main, WM_COMMAND, kMnuAppExit, 0);
         exitSameGone.push_back(WaitGone(program, t0));
         exitSame.push_back(std::max(0.0, LastWrite(history) - f0));
@@ -258,7 +247,7 @@ MIRVANE_SCENARIO(bench_histories) {
         Program program(emptyProgram);
         HWND main = nullptr;
         empty.push_back(Start(program, main, 0, 0));
-        const double t0 = Now();
+        const double t0 = ClockMs();
         PostMessageW(main, WM_COMMAND, kMnuAppExit, 0);
         exitEmptyGone.push_back(WaitGone(program, t0));
       }
@@ -275,7 +264,7 @@ MIRVANE_SCENARIO(bench_histories) {
       WaitFor([&] { return ListBoxRow(clip, 0) == fresh; }, 20000, "the new text captured");
       PutNewBitmap();
       WaitFor([&] { return ListBoxRow(graphic, 0) != "p001"; }, 20000, "the new picture captured");
-      const double f0 = FileClock(), t0 = Now();
+      const double f0 = FileClock(), t0 = ClockMs();
       PostMessageW(main, WM_COMMAND, kMnuAppExit, 0);
       exitAllGone.push_back(WaitGone(program, t0));
       exitAll.push_back(LastWrite(history) - f0);
@@ -285,7 +274,7 @@ MIRVANE_SCENARIO(bench_histories) {
       Program program(programPath);
       HWND main = nullptr;
       Start(program, main, kTexts, kPictures);
-      const double t0 = Now();
+      const double t0 = ClockMs();
       EndSession();
       session.push_back(WaitGone(program, t0));
     }

@@ -18,17 +18,6 @@ namespace {
 
 using namespace win;
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
-}
-
 // Paints whatever the window still has to paint, then waits until its thread is idle again.
 void Settle(HWND main) {
   RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -45,14 +34,14 @@ void Report(const char* what, std::vector<double> ms) {
 
 // Runs action, then polls done without sleeping, then settles; the time of the whole.
 double Time(HWND main, const std::function<void()>& action, const std::function<bool()>& done) {
-  const double start = Now();
+  const double start = ClockMs();
   action();
   const double limit = start + 60000;
   while (!done()) {
-    if (Now() > limit) Fail("the preview did not follow within a minute");
+    if (ClockMs() > limit) Fail("the preview did not follow within a minute");
   }
   Settle(main);
-  return Now() - start;
+  return ClockMs() - start;
 }
 
 void PutBigText(std::size_t bytes) {
@@ -121,11 +110,11 @@ MIRVANE_SCENARIO(bench_preview) {
   auto benchText = [&](std::size_t bytes, const std::string& size, int runs) {
     Step("a " + size + " text");
     const LRESULT before = SendMessageW(clip, LB_GETCOUNT, 0, 0);
-    const double captureStart = Now();
+    const double captureStart = ClockMs();
     PutBigText(bytes);
     WaitFor([&] { return SendMessageW(clip, LB_GETCOUNT, 0, 0) == before + 1; }, 60000,
             "the " + size + " text captured");
-    Log("capture of the " + size + " text: " + std::to_string(static_cast<int>(Now() - captureStart)) +
+    Log("capture of the " + size + " text: " + std::to_string(static_cast<int>(ClockMs() - captureStart)) +
         " ms (polled)");
     SendMessageW(clip, LB_SETSEL, FALSE, -1);
     std::vector<double> click, unclick, tabTo, tabFrom, enter, leave;
@@ -148,8 +137,8 @@ MIRVANE_SCENARIO(bench_preview) {
     const HWND editor = GetWindow(memo, GW_CHILD);
     auto editing = [&] { return editor && IsWindowVisible(editor) && memoLength() == bytes; };
     SendKeys({VK_F2});
-    const double limit = Now() + 30000;
-    while (!editing() && Now() < limit) Sleep(50);
+    const double limit = ClockMs() + 30000;
+    while (!editing() && ClockMs() < limit) Sleep(50);
     const bool hasEditMode = editing();
     if (hasEditMode) {
       SendKeys({VK_ESCAPE});
