@@ -16,10 +16,11 @@ std::int32_t ByteLength(std::string_view text) {
   return static_cast<std::int32_t>(text.size() < kMax ? text.size() : kMax);
 }
 
-std::unique_ptr<TClipRec> MakeTextRecord(std::string&& text) {
+std::unique_ptr<TClipRec> MakeTextRecord(std::string&& text, std::u16string&& original = {}) {
   auto rec = std::make_unique<TClipRec>();
   rec->Len = ByteLength(text);
   rec->Text = std::move(text);
+  rec->Original = std::move(original);
   return rec;
 }
 
@@ -140,15 +141,22 @@ void SelectAsCurrent(ClipList<Rec>& list, int index) {
 
 }  // namespace
 
-void AddTextItem(TextList& list, std::string text, Position position, const ListSettings& settings) {
+void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings) {
+  // Two texts that differ only where code page 932 has no character share their Shift-JIS
+  // form; the originals keep them apart.
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Record(i).Text == text) {
+    if (list.Record(i).Text == text.Text && list.Record(i).Original == text.Original) {
       ListEditor::Move(list, i, 0);
       return;
     }
   }
-  std::string line = DisplayLine(text);
-  AppendWithLimit(list, std::move(line), MakeTextRecord(std::move(text)), position, settings.MaxTCnt);
+  std::string line = DisplayLine(text.Text);
+  AppendWithLimit(list, std::move(line), MakeTextRecord(std::move(text.Text), std::move(text.Original)),
+                  position, settings.MaxTCnt);
+}
+
+void AddTextItem(TextList& list, std::string text, Position position, const ListSettings& settings) {
+  AddTextItem(list, CapturedText{std::move(text), {}}, position, settings);
 }
 
 void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, Position position,
@@ -191,6 +199,32 @@ std::string JoinSelectedTexts(const TextList& list, const ListSettings& settings
   return result;
 }
 
+CapturedText JoinSelected(const TextList& list, const ListSettings& settings, const TextCodec& codec) {
+  CapturedText joined{JoinSelectedTexts(list, settings), {}};
+  bool anyOriginal = false;
+  for (int i = 0; i < list.Count() && !anyOriginal; ++i) {
+    anyOriginal = list.IsSelected(i) && !list.Record(i).Original.empty();
+  }
+  if (!anyOriginal) return joined;
+  std::u16string separator;
+  if (settings.MultiEnter) {
+    separator = u"\r\n";
+    if (!settings.MultiLine.empty()) separator += codec.ToUnicode(settings.MultiLine) + u"\r\n";
+  }
+  // The same joining as the Shift-JIS form, so both forms stay two views of one text.
+  bool empty = true;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (!list.IsSelected(i)) continue;
+    const TClipRec& rec = list.Record(i);
+    if (!empty) joined.Original += separator;
+    joined.Original += UnicodeOf(TextOf(rec), codec);
+    empty = empty && rec.Text.empty();
+  }
+  return joined;
+}
+
+CapturedText TextOf(const TClipRec& rec) { return CapturedText{rec.Text, rec.Original}; }
+
 template <typename Rec>
 void DeleteSelectedItems(ClipList<Rec>& list) {
   int lowest = -1;
@@ -230,8 +264,9 @@ void MoveItem(ClipList<Rec>& list, MoveMode mode, Direction direction) {
   SelectAsCurrent(list, to);
 }
 
-void CopyToSavedTexts(const TextList& history, TextList& saved, const ListSettings& settings) {
-  AddTextItem(saved, JoinSelectedTexts(history, settings), Position::Top, settings);
+void CopyToSavedTexts(const TextList& history, TextList& saved, const ListSettings& settings,
+                      const TextCodec& codec) {
+  AddTextItem(saved, JoinSelected(history, settings, codec), Position::Top, settings);
 }
 
 template void DeleteSelectedItems(TextList&);

@@ -10,15 +10,19 @@
 #include <vector>
 
 #include "picture.h"
+#include "unicode_text.h"
 
 namespace mirvane {
 
 struct TClipRec {
   std::string Text;      // the whole text, exactly as it was added
   std::int32_t Len = 0;  // byte length of Text
-  // The history file that holds this record as it would be written, as the last load or
-  // save left it; empty when none is known to. A record never changes once in a list (an
-  // edit makes a new one), so only the history files set it, on a const list.
+  // What was copied, when Text (its Shift-JIS form) does not give it back exactly; else empty.
+  std::u16string Original;
+  // The history file that holds this record as it would be written (with its companion
+  // when it has an original), as the last load or save left it; empty when none is known
+  // to. A record never changes once in a list (an edit makes a new one), so only the
+  // history files set it, on a const list.
   mutable std::string StoredIn;
 };
 
@@ -100,8 +104,9 @@ class ClipList {
 using TextList = ClipList<TClipRec>;
 using GraphicList = ClipList<TGrhClipRec>;
 
-// An equal text (byte for byte) already in the list moves to the top instead; otherwise
-// at the limit MaxTCnt exactly one entry, the last, is removed first.
+// An equal text (byte for byte, and the same original) already in the list moves to the
+// top instead; otherwise at the limit MaxTCnt exactly one entry, the last, is removed first.
+void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings);
 void AddTextItem(TextList& list, std::string text, Position position, const ListSettings& settings);
 
 // The list keeps its own copy of the picture (pass an rvalue to hand it over). There is
@@ -113,6 +118,13 @@ void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, 
 void ReplaceTextItem(TextList& list, std::string text, int index);
 
 std::string JoinSelectedTexts(const TextList& list, const ListSettings& settings);
+
+// The selected texts joined as JoinSelectedTexts joins them, with the joined originals
+// when any of them has one (the separator converted by codec).
+CapturedText JoinSelected(const TextList& list, const ListSettings& settings, const TextCodec& codec);
+
+// The record's text with its original.
+CapturedText TextOf(const TClipRec& rec);
 
 template <typename Rec>
 void DeleteSelectedItems(ClipList<Rec>& list);
@@ -130,6 +142,7 @@ void SelectAllItems(ClipList<Rec>& list, bool selected);
 template <typename Rec>
 void MoveItem(ClipList<Rec>& list, MoveMode mode, Direction direction);
 
-void CopyToSavedTexts(const TextList& history, TextList& saved, const ListSettings& settings);
+void CopyToSavedTexts(const TextList& history, TextList& saved, const ListSettings& settings,
+                      const TextCodec& codec);
 
 }  // namespace mirvane

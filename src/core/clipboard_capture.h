@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/picture.h"
+#include "core/unicode_text.h"
 
 namespace mirvane {
 
@@ -13,8 +14,9 @@ class ClipboardSource {
  public:
   virtual ~ClipboardSource() = default;
   virtual bool HasText() = 0;
-  virtual std::string ReadText() = 0;  // code page 932 bytes
-  virtual bool HasPicture() = 0;       // a bitmap or a metafile
+  // The code page 932 bytes, with the original when they do not hold the whole text.
+  virtual CapturedText ReadText() = 0;
+  virtual bool HasPicture() = 0;  // a bitmap or a metafile
   virtual Picture ReadPicture() = 0;
   // The source application asked clipboard monitors to leave this content alone.
   virtual bool IsPrivate() = 0;
@@ -32,7 +34,7 @@ class ForegroundWindow {
 class CaptureSink {
  public:
   virtual ~CaptureSink() = default;
-  virtual void AddText(std::string text) = 0;
+  virtual void AddText(CapturedText text) = 0;
   virtual void AddPicture(const Picture& picture, std::string title) = 0;
 };
 

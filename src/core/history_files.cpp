@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "comma_text.h"
 #include "picture_file.h"
 #include "sjis.h"
+#include "unicode_text.h"
 
 namespace mirvane {
 
@@ -67,38 +69,46 @@ bool SameFileName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Throws FileError naming the file: the user is told which one, as another program may hold it.
+void WriteHistoryFile(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  try {
+    fs.WriteAtomically(path, bytes);
+  } catch (const FileError& e) {
+    throw FileError("履歴ファイル[" + path + "]を書き込めません。\r\n" + e.what());
+  }
+}
+
 // The contents of the files a save works on, and where each content lies now. A content
 // the save cannot place otherwise is known by its bytes, each distinct one hashed once
 // (pictures are large); a record that a file is known to hold is known by the record, and
 // a file no wanted record is known to be in is not read at all.
 // A view stays valid as long as the list or the storage it points into.
+// A text's content is its file and its companion together.
 class DiskContents {
  public:
   using Make = std::function<std::vector<std::uint8_t>()>;
 
-  int Intern(std::string_view content) {
-    const auto [it, added] = ids_.try_emplace(content, static_cast<int>(contents_.size()));
-    if (added) Push({content, {}});
+  // companion is what goes beside the file with it (a text's original), empty for nothing.
+  int Intern(std::string_view content, std::string_view companion = {}) {
+    const auto [it, added] = ids_.try_emplace({content, companion}, static_cast<int>(contents_.size()));
+    if (added) Push({content, companion, {}});
     return it->second;
   }
   // A content of its own, never matched by bytes; make gives the bytes when it is written.
-  int Add(std::string_view bytes) { return Push({bytes, {}}); }
-  int Add(Make make) { return Push({{}, std::move(make)}); }
+  int Add(std::string_view bytes, std::string_view companion = {}) { return Push({bytes, companion, {}}); }
+  int Add(Make make) { return Push({{}, {}, std::move(make)}); }
   // What a file holds that the new set does not want, left unread.
   int Unknown() { return Push({}); }
 
-  // Throws FileError naming the file: the user is told which one, as another program may hold it.
+  std::string_view Companion(int id) const { return contents_[static_cast<std::size_t>(id)].companion; }
+  // Writes the file itself; its companion is the caller's.
   void Write(FileSystem& fs, const std::string& path, int id) const {
     const Stored& c = contents_[static_cast<std::size_t>(id)];
-    try {
-      if (c.make) {
-        const std::vector<std::uint8_t> bytes = c.make();
-        fs.WriteAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-      } else {
-        fs.WriteAtomically(path, c.bytes);
-      }
-    } catch (const FileError& e) {
-      throw FileError("履歴ファイル[" + path + "]を書き込めません。\r\n" + e.what());
+    if (c.make) {
+      const std::vector<std::uint8_t> bytes = c.make();
+      WriteHistoryFile(fs, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } else {
+      WriteHistoryFile(fs, path, c.bytes);
     }
   }
   void Hold(const std::string& path, int id) {
@@ -122,6 +132,7 @@ class DiskContents {
  private:
   struct Stored {
     std::string_view bytes;
+    std::string_view companion;
     Make make;
   };
   int Push(Stored c) {
@@ -130,7 +141,14 @@ class DiskContents {
     return static_cast<int>(contents_.size()) - 1;
   }
 
-  std::unordered_map<std::string_view, int> ids_;
+  using Key = std::pair<std::string_view, std::string_view>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      const std::hash<std::string_view> h;
+      return h(k.first) ^ (h(k.second) * 31);
+    }
+  };
+  std::unordered_map<Key, int, KeyHash> ids_;
   std::vector<Stored> contents_;
   std::vector<std::set<std::string>> where_;
   std::map<std::string, int> holder_;
@@ -145,10 +163,12 @@ struct SlotWrite {
 // replaced. Targets are in numbering order; the highest ready one goes first, so entries
 // that move down the list are copied before their old place is reused. When every pending
 // target waits on another (entries that swapped places), the content of the highest one
-// goes to a spare file first. beforeReplace runs just before a file is replaced.
-void WriteWithoutLoss(FileSystem& fs, DiskContents& disk, const std::vector<SlotWrite>& targets,
+// goes to a spare file first. beforeReplace runs just before a file is replaced; write
+// puts a content into a file.
+void WriteWithoutLoss(DiskContents& disk, const std::vector<SlotWrite>& targets,
                       const std::function<std::string(int content)>& spareFor,
                       const std::function<void(const std::string& path)>& beforeReplace,
+                      const std::function<void(const std::string& path, int content)>& write,
                       std::vector<std::string>& spares) {
   std::set<int> wanted;
   for (const SlotWrite& t : targets) wanted.insert(t.content);
@@ -167,16 +187,62 @@ void WriteWithoutLoss(FileSystem& fs, DiskContents& disk, const std::vector<Slot
       pick = pending.rbegin();
       const int content = disk.Content(targets[*pick].path);
       const std::string spare = spareFor(content);
-      disk.Write(fs, spare, content);
+      write(spare, content);
       spares.push_back(spare);
       disk.Hold(spare, content);
     }
     const SlotWrite& t = targets[*pick];
     if (disk.Content(t.path) >= 0) beforeReplace(t.path);
-    disk.Write(fs, t.path, t.content);
+    write(t.path, t.content);
     disk.Hold(t.path, t.content);
     pending.erase(std::next(pick).base());
   }
+}
+
+constexpr std::string_view kCompanionExtension = ".utf8";
+
+std::string CompanionPath(std::string_view path) { return Stem(path) + std::string(kCompanionExtension); }
+
+// FNV-1a: ties a companion to the exact bytes of the file it was written with.
+std::uint64_t Fingerprint(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string CompanionHeader(std::string_view text) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fingerprint(text)));
+  return std::string(kUtf8Bom) + "sjis " + std::to_string(text.size()) + " " + hex + "\r\n";
+}
+
+// Nothing for a text that code page 932 holds: its folder stays as it always was.
+std::string CompanionBytes(const TClipRec& rec) {
+  if (rec.Original.empty()) return {};
+  return CompanionHeader(rec.Text) + Utf8FromUtf16(rec.Original);
+}
+
+// The original a companion holds for text, or nothing when the companion belongs to other
+// bytes (a file replaced by a program that knows no companions, a save cut short) or is damaged.
+std::optional<std::u16string> CompanionOriginal(std::string_view companion, std::string_view text) {
+  const std::string header = CompanionHeader(text);
+  if (companion.substr(0, header.size()) != header) return std::nullopt;
+  std::optional<std::u16string> original = Utf16FromUtf8(companion.substr(header.size()));
+  if (!original || original->empty()) return std::nullopt;
+  return original;
+}
+
+// The companions that exist, by the canonical name of the file they go with.
+std::set<std::string> ExistingCompanions(const FileSystem& fs, std::string_view base, std::int64_t lowest,
+                                         std::int64_t highest) {
+  std::set<std::string> found;
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, lowest, highest, kCompanionExtension)) {
+    found.insert(NumberedFileName(base, number));
+  }
+  return found;
 }
 
 }  // namespace
@@ -275,14 +341,23 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
   ListSettings limits;
   limits.MaxTCnt = maxTCnt;
   int setAside = 0;
+  const std::set<std::string> companions = ExistingCompanions(fs, base, 1, maxTCnt);
   for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt)) {
-    std::string text;
+    CapturedText text;
     try {
-      text = ReadFileText(fs, path);
+      text.Text = ReadFileText(fs, path);
     } catch (const std::exception&) {
       // Too large for memory, locked, denied: whatever the cause, the start goes on.
       if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
       continue;
+    }
+    if (companions.count(NumberedFileName(base, number)) != 0) {
+      try {
+        const std::string companion = ReadFileText(fs, CompanionPath(path));
+        if (auto original = CompanionOriginal(companion, text.Text)) text.Original = std::move(*original);
+      } catch (const std::exception&) {
+        // Without its companion the text still loads in its Shift-JIS form.
+      }
     }
     const TClipRec* last = list.Empty() ? nullptr : &list.Record(list.Count() - 1);
     AddTextItem(list, std::move(text), Position::Bottom, limits);
@@ -302,7 +377,7 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     for (int i = 0; i < list.Count(); ++i) {
       ++n;
       while (!overFg && n < INT32_MAX && fs.Exists(NumberedFileName(base, static_cast<int>(n)))) ++n;
-      WriteFileText(fs, NumberedFileName(base, static_cast<int>(n)), list.Record(i).Text);
+      WriteFileText(fs, NumberedFileName(base, static_cast<int>(n)), TextFileBytes(TextOf(list.Record(i))));
     }
     return;
   }
@@ -316,19 +391,23 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   DiskContents disk;
   std::vector<SlotWrite> targets;
   std::set<int> targetNumbers;
+  std::deque<std::string> companionBytes;
   std::map<std::string, int> storedIn;    // the files records are known to be in, and their content
   std::set<std::uint64_t> unplacedSizes;  // of the texts no file is known to hold
+  // A record with an original is known to be in its file only while the companion is there too.
+  std::set<std::string> companions = ExistingCompanions(fs, base, 0, INT32_MAX);
   std::int64_t n = 0;
   for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
     ++n;
     while (!overFg && n > maxTCnt && n < INT32_MAX && taken.count(static_cast<int>(n)) != 0) ++n;
     const TClipRec& rec = list.Record(i);
+    companionBytes.push_back(CompanionBytes(rec));
     int content;
-    if (rec.StoredIn.empty()) {
-      content = disk.Intern(rec.Text);
+    if (rec.StoredIn.empty() || (!rec.Original.empty() && companions.count(rec.StoredIn) == 0)) {
+      content = disk.Intern(rec.Text, companionBytes.back());
       unplacedSizes.insert(rec.Text.size());
     } else {
-      content = disk.Add(rec.Text);
+      content = disk.Add(rec.Text, companionBytes.back());
       storedIn.emplace(rec.StoredIn, content);
     }
     targets.push_back({NumberedFileName(base, static_cast<int>(n)), content});
@@ -361,8 +440,26 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
       if (!asideFolder.empty()) SetAsideOrThrow(fs, path, asideFolder);
       continue;
     }
+    if (!read) {
+      disk.Hold(name, disk.Unknown());
+      continue;
+    }
+    // (A deque keeps its elements in place as it grows.)
+    const std::string& text = stored.back();
+    std::string_view companion;
+    if (companions.count(name) != 0) {
+      try {
+        std::string bytes = ReadFileText(fs, CompanionPath(path));
+        // A companion that does not belong to its file adds nothing to what the file holds.
+        if (CompanionOriginal(bytes, text)) {
+          stored.push_back(std::move(bytes));
+          companion = stored.back();
+        }
+      } catch (const std::exception&) {
+      }
+    }
     // Held under the name the targets spell, so a file listed in other letter case is the same file.
-    disk.Hold(name, read ? disk.Intern(stored.back()) : disk.Unknown());
+    disk.Hold(name, disk.Intern(text, companion));
   }
   std::vector<std::string> spares;
   int nextSpare = static_cast<int>(std::min<std::int64_t>(n, INT32_MAX - 1));
@@ -374,9 +471,22 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path));
     return path;
   };
+  // The companion goes first: a file whose new companion is not yet written, or whose
+  // old one is still there, never takes a companion that belongs to other bytes.
+  const auto write = [&](const std::string& path, int content) {
+    const std::string_view companion = disk.Companion(content);
+    if (!companion.empty()) {
+      WriteHistoryFile(fs, CompanionPath(path), companion);
+      companions.insert(path);
+    } else if (companions.count(path) != 0) {
+      fs.Delete(CompanionPath(path));
+      companions.erase(path);
+    }
+    disk.Write(fs, path, content);
+  };
   try {
     WriteWithoutLoss(
-        fs, disk, targets, spareFor, [](const std::string&) {}, spares);
+        disk, targets, spareFor, [](const std::string&) {}, write, spares);
   } catch (...) {
     // Which file holds what is no longer known: the next save reads them.
     for (int i = 0; i < list.Count(); ++i) list.Record(i).StoredIn.clear();
@@ -388,7 +498,23 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   for (const auto& [number, path] : existing) {
     if (number <= maxTCnt && targetNumbers.count(number) == 0 && fs.Exists(path)) fs.Delete(path);
   }
-  for (const std::string& spare : spares) fs.Delete(spare);
+  for (const std::string& spare : spares) {
+    fs.Delete(spare);
+    if (companions.count(spare) != 0) fs.Delete(CompanionPath(spare));
+  }
+  // Companions left by numbers the new set no longer uses, or whose text now needs none.
+  std::set<std::string> wantCompanion;
+  for (const SlotWrite& t : targets) {
+    if (!disk.Companion(t.content).empty()) wantCompanion.insert(t.path);
+  }
+  if (companions.empty()) return;
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, kCompanionExtension)) {
+    const bool target = targetNumbers.count(number) != 0;
+    if ((number <= maxTCnt && !target) ||
+        (target && wantCompanion.count(NumberedFileName(base, number)) == 0)) {
+      fs.Delete(path);
+    }
+  }
 }
 
 std::string IndexLine(int number, std::string_view typeName, std::string_view title) {
@@ -623,8 +749,9 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   const auto beforeReplace = [&](const std::string& path) {
     if (indexed.count(path) != 0) writeIndex(path);
   };
+  const auto write = [&](const std::string& path, int content) { disk.Write(fs, path, content); };
   try {
-    WriteWithoutLoss(fs, disk, targets, spareFor, beforeReplace, spares);
+    WriteWithoutLoss(disk, targets, spareFor, beforeReplace, write, spares);
     std::string index;
     for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
     if (index != indexOnDisk) fs.WriteAtomically(indexPath, index);

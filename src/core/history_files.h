@@ -56,6 +56,12 @@ std::vector<std::pair<int, std::string>> ExistingNumberedFiles(const FileSystem&
 // added before the extension when the name is taken there. False when it cannot be moved.
 bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& folder);
 
+// A text whose Shift-JIS form does not give back what was copied keeps its original in a
+// companion file beside its numbered file, same number, extension ".utf8" ("HsTxt001.utf8"):
+// a byte order mark, the line "sjis <length> <fingerprint>" naming the exact bytes of the
+// numbered file it belongs to, then the original in UTF-8. The numbered files are as they
+// always were; a companion that names other bytes is passed over.
+
 // Appends the texts of the numbered files 1 to MaxTCnt that exist (position bottom, so
 // the duplicate rule and the limit of AddTextItem apply). A file that cannot be read, for
 // any reason, is passed over and, when asideFolder is given, moved there. Returns how
@@ -63,7 +69,9 @@ bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& fo
 int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int32_t maxTCnt,
                  const std::string& asideFolder = {});
 
-// Writes every item as a numbered file, top item first in the numbering. With clearFirst
+// Writes every item as a numbered file, top item first in the numbering; without clearFirst
+// (a series of the user's own files) a text with an original is written as TextFileBytes
+// gives it, with clearFirst the original goes to the companion. With clearFirst
 // the items take the numbers from 1 on and the numbers 0 to MaxTCnt that the new set
 // leaves unused are deleted after all files are written; above MaxTCnt, and always
 // without clearFirst, a number whose file exists is passed over unless overFg is on, in
@@ -71,12 +79,15 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
 // With clearFirst the files are written in an order that can only duplicate an entry,
 // never lose one: a file is replaced only once what it holds is on disk elsewhere or
 // the new set no longer holds it (highest number first, which covers the entries that
-// move down; a cycle of moves goes through a spare number). A file in the way that
+// move down; a cycle of moves goes through a spare number); a file and its companion count
+// as one content, the companion written first. Companions of numbers that no longer hold
+// a text needing one are deleted with them. A file in the way that
 // cannot be read is moved into asideFolder when one is given.
 // A file that the item at its number was loaded from or last saved to is left alone and
-// not read (items never change in place, an edit makes a new one): the records remember
-// their file for this, and forget it when a save fails part way. Other files are read
-// only when they could hold an item whose file is not known.
+// not read, its companion with it (items never change in place, an edit makes a new one):
+// the records remember their file for this, and forget it when a save fails part way. An
+// item with an original counts as in its file only while the companion exists. Other files
+// are read only when they could hold an item whose file is not known.
 // Throws FileError on the first file that cannot be written; what is on disk then still
 // holds every entry of the old set and of the new set written so far.
 void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
@@ -96,13 +107,12 @@ std::string IndexLine(int number, std::string_view typeName, std::string_view ti
 int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& indexPath, std::int32_t maxGCnt,
                        const std::string& asideFolder = {});
 
-// Writes the picture files, then the index unless it already reads so, then deletes the picture files of the numbers
-// 1 to MaxGCnt the new set does not use and the other-extension twin of every number it
-// does. An item with no picture has no line and no file. The pictures are written in the
-// same losing-nothing order as the text files, and before a picture file that the index
-// on disk names is replaced, the index is written again naming another copy, so every
-// entry the index named stays loadable. As with the texts, a picture file that already
-// holds the item of its number is left alone unread. Throws FileError (and PictureFileError for a
+// Writes the picture files, then the index unless it already reads so, then deletes the picture files of the
+// numbers 1 to MaxGCnt the new set does not use and the other-extension twin of every number it does. An item
+// with no picture has no line and no file. The pictures are written in the same losing-nothing order as the
+// text files, and before a picture file that the index on disk names is replaced, the index is written again
+// naming another copy, so every entry the index named stays loadable. As with the texts, a picture file that
+// already holds the item of its number is left alone unread. Throws FileError (and PictureFileError for a
 // bitmap whose fields do not agree with its pixels).
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
                         std::int32_t maxGCnt, const std::string& asideFolder = {});

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_text_codec.h"
 #include "list_test_support.h"
 
 #include <string>
@@ -300,12 +301,12 @@ TEST(CopyToSavedTexts, AddsTheJoinedSelectionWithTheDuplicateRule) {
   TextList saved = MakeTexts({"x", "a\r\nc"});
   history.Select(0, true);
   history.Select(2, true);
-  CopyToSavedTexts(history, saved, Limits());
+  CopyToSavedTexts(history, saved, Limits(), testing::FakeTextCodec());
   EXPECT_EQ(Texts(saved), (std::vector<std::string>{"a\r\nc", "x"}));
 
   SelectAllItems(history, false);
-  CopyToSavedTexts(history, saved, Limits());
-  CopyToSavedTexts(history, saved, Limits());
+  CopyToSavedTexts(history, saved, Limits(), testing::FakeTextCodec());
+  CopyToSavedTexts(history, saved, Limits(), testing::FakeTextCodec());
   EXPECT_EQ(Texts(saved), (std::vector<std::string>{"", "a\r\nc", "x"}));
 }
 

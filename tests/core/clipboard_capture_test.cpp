@@ -21,7 +21,7 @@ class FakeClipboard : public ClipboardSource {
   bool privateMark = false;
 
   bool HasText() override { return text.has_value(); }
-  std::string ReadText() override { return *text; }
+  CapturedText ReadText() override { return {*text, {}}; }
   bool HasPicture() override { return picture.has_value(); }
   Picture ReadPicture() override {
     if (pictureUnreadable) throw PlatformError("クリップボードを開けません");
@@ -49,7 +49,7 @@ class RecordingSink : public CaptureSink {
   std::vector<std::pair<Picture, std::string>> pictures;
   bool failPictures = false;
 
-  void AddText(std::string text) override { texts.push_back(std::move(text)); }
+  void AddText(CapturedText text) override { texts.push_back(std::move(text.Text)); }
   void AddPicture(const Picture& picture, std::string title) override {
     if (failPictures) throw std::runtime_error("out of resources");
     pictures.emplace_back(picture, std::move(title));

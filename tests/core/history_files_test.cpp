@@ -195,11 +195,18 @@ TEST(TextHistoryFiles, HugeLimitsWorkFromTheFilesThatExist) {
   EXPECT_EQ(fs.Content(Txt(3)), "a");
 }
 
+// A text and its original as one string, to compare what loads.
+std::string Key(const CapturedText& t) {
+  return t.Original.empty() ? t.Text : t.Text + " | " + Utf8FromUtf16(t.Original);
+}
+
 // What the next start would load from the disk as it stands.
 std::vector<std::string> Loadable(MemoryFileSystem& fs, int maxTCnt) {
   TextList list;
   LoadTextList(fs, list, kTxt, maxTCnt);
-  return Texts(list);
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(Key(TextOf(list.Record(i))));
+  return out;
 }
 
 bool Holds(const std::vector<std::string>& loaded, const std::string& text) {
@@ -207,7 +214,8 @@ bool Holds(const std::vector<std::string>& loaded, const std::string& text) {
 }
 
 // Kills the exit save after every single change to the disk: at each moment every entry of
-// the old set that the new set keeps, and every entry of the new set once written, loads.
+// the old set that the new set keeps, and every entry of the new set once written, loads,
+// every third one with the original its companion holds.
 TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
   struct Case {
     const char* name;
@@ -228,23 +236,32 @@ TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
       {"reversed", 10, reversed, 50},
       {"deleted and dropped", 10, dropping, 8},
   };
+  const auto entry = [](int k) {
+    const std::string name = k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k);
+    if (k % 3 != 0) return CapturedText{name, {}};
+    return CapturedText{name + " ??", *Utf16FromUtf8(name + " \xF0\x9F\x98\x80")};
+  };
   // The old entries either loaded at the start, so the save knows their files, or added
   // anew, so it reads the files to find them.
-  for (const bool loaded : {true, false})
+  for (const bool loadedAtStart : {true, false})
     for (const Case& c : cases) {
       std::vector<std::string> newTexts;
-      for (int k : c.order)
-        newTexts.push_back(k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k));
+      for (int k : c.order) newTexts.push_back(Key(entry(k)));
+      MemoryFileSystem oldSet;
+      TextList oldList;
+      for (int k = 0; k < c.oldCount; ++k) AddTextItem(oldList, entry(k), Position::Bottom, Limits());
+      SaveTextList(oldSet, oldList, kTxt, true, 100, true);
       int covered = 0;
       std::set<std::string> written;
       for (int budget = 0;; ++budget) {
         // Records a save wrote are known to be in their files: each disk here is new to them.
-        const TextList newList = MakeTexts(newTexts);
-        for (std::size_t i = 0; loaded && i < c.order.size(); ++i) {
+        TextList newList;
+        for (int k : c.order) AddTextItem(newList, entry(k), Position::Bottom, Limits());
+        for (std::size_t i = 0; loadedAtStart && i < c.order.size(); ++i) {
           if (c.order[i] >= 0) newList.Record(static_cast<int>(i)).StoredIn = Txt(c.order[i] + 1);
         }
         MemoryFileSystem fs;
-        for (int k = 0; k < c.oldCount; ++k) fs.AddFile(Txt(k + 1), "old " + std::to_string(k));
+        for (const std::string& name : oldSet.Files()) fs.AddFile(name, oldSet.Content(name));
         fs.SetChangeBudget(budget);
         try {
           SaveTextList(fs, newList, kTxt, true, c.maxTCnt, true);
@@ -254,7 +271,7 @@ TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
         const bool finished = fs.ChangeCount() < budget;
         const std::vector<std::string> loaded = Loadable(fs, c.maxTCnt);
         for (int k : c.order) {
-          const std::string text = k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k);
+          const std::string text = Key(entry(k));
           if (k >= 0 || written.count(text) != 0) {
             EXPECT_TRUE(Holds(loaded, text))
                 << c.name << ": " << text << " lost after " << budget << " changes";
@@ -269,7 +286,7 @@ TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
         ASSERT_LT(budget, 1000) << c.name;
       }
       std::printf("[ kill test ] %s%s: killed after each of %d changes, entries lost: 0\n", c.name,
-                  loaded ? " (loaded)" : "", covered);
+                  loadedAtStart ? " (loaded)" : "", covered);
     }
 }
 
@@ -326,6 +343,76 @@ TEST(HistoryFiles, SaveLeavesFilesThatHoldTheirEntryUnreadAndUntouched) {
   EXPECT_EQ(save(true), 5 + 3 + 3 + 1);
   expectSameAsFresh("moved down");
   EXPECT_EQ(save(), 0) << "saved once, the files are known again";
+}
+
+TEST(TextHistoryFiles, OriginalsGoToCompanionsAndShiftJisTextsLeaveTheFolderAsBefore) {
+  const std::vector<CapturedText> texts = {
+      {"絵??", u"絵\U0001F600"}, {"abc", {}}, {"???", u"\uD55C\uAD6D\uC5B4"}, {"??", {}}};
+  MemoryFileSystem fs;
+  TextList list;
+  for (const CapturedText& t : texts) AddTextItem(list, t, Position::Bottom, Limits());
+  SaveTextList(fs, list, kTxt, true, 50, true);
+  const std::string c1 = kFolder + "History\\HsTxt001.utf8";
+  const std::string c3 = kFolder + "History\\HsTxt003.utf8";
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), c1, Txt(2), Txt(3), c3, Txt(4)}));
+  EXPECT_EQ(fs.Content(Txt(1)), "絵??");
+  EXPECT_EQ(fs.Content(c1).substr(0, 3), "\xEF\xBB\xBF");
+
+  TextList back;
+  LoadTextList(fs, back, kTxt, 50);
+  ASSERT_EQ(back.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(TextOf(back.Record(i)), texts[static_cast<std::size_t>(i)]) << i;
+
+  // A companion that belongs to other bytes (the file replaced without it) is passed over,
+  // and saves remove companions with their numbers or once their text needs none.
+  fs.AddFile(kFolder + "History\\HsTxt002.utf8", fs.Content(c1));
+  TextList again;
+  LoadTextList(fs, again, kTxt, 50);
+  EXPECT_EQ(again.Record(1).Original, u"");
+  std::vector<CapturedText> fewer = {texts[1], texts[2]};
+  TextList next;
+  for (const CapturedText& t : fewer) AddTextItem(next, t, Position::Bottom, Limits());
+  SaveTextList(fs, next, kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), kFolder + "History\\HsTxt002.utf8"}));
+  TextList last;
+  LoadTextList(fs, last, kTxt, 50);
+  EXPECT_EQ(TextOf(last.Record(1)), texts[2]);
+
+  // Texts that code page 932 holds: the same files, byte for byte, as they always were.
+  MemoryFileSystem plain;
+  SaveTextList(plain, MakeTexts({"表示", "b"}), kTxt, true, 50, true);
+  EXPECT_EQ(plain.Files(), (Names{Txt(1), Txt(2)}));
+  EXPECT_EQ(plain.Content(Txt(1)), "表示");
+}
+
+// A loaded text with an original is left alone with its companion, unread, as long as the
+// companion is there; without it the text's files are written again.
+TEST(TextHistoryFiles, KnownTextKeepsItsCompanionUntouchedUntilTheCompanionGoes) {
+  MemoryFileSystem fs;
+  TextList first;
+  AddTextItem(first, CapturedText{"plain", {}}, Position::Bottom, Limits());
+  AddTextItem(first, CapturedText{"絵??", u"絵\U0001F600"}, Position::Bottom, Limits());
+  SaveTextList(fs, first, kTxt, true, 50, true);
+  const std::string companion = kFolder + "History\\HsTxt002.utf8";
+  const std::string companionBytes = fs.Content(companion);
+  TextList texts;
+  LoadTextList(fs, texts, kTxt, 50);
+  ASSERT_EQ(TextOf(texts.Record(1)), TextOf(first.Record(1)));
+
+  const auto save = [&] {
+    const int changes = fs.ChangeCount();
+    const std::size_t read = fs.BytesRead();
+    SaveTextList(fs, texts, kTxt, true, 50, true);
+    return std::pair{fs.ChangeCount() - changes, fs.BytesRead() - read};
+  };
+  EXPECT_EQ(save(), (std::pair<int, std::size_t>{0, 0})) << "nothing changed";
+  EXPECT_EQ(fs.Content(companion), companionBytes);
+
+  fs.Delete(companion);
+  EXPECT_EQ(save().first, 2) << "the companion, then its file";
+  EXPECT_EQ(fs.Content(companion), companionBytes);
+  EXPECT_EQ(Loadable(fs, 50), (std::vector<std::string>{"plain", Key(TextOf(first.Record(1)))}));
+  EXPECT_EQ(save(), (std::pair<int, std::size_t>{0, 0})) << "written once, known again";
 }
 
 TEST(TextHistoryFiles, FilesThatCannotBeReadAreSetAsideNotDestroyed) {
