@@ -177,10 +177,11 @@ void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, 
   AppendWithLimit(list, std::move(line), std::move(rec), position, settings.MaxGCnt);
 }
 
-void ReplaceTextItem(TextList& list, std::string text, int index) {
+void ReplaceTextItem(TextList& list, CapturedText text, int index) {
   if (index < 0 || index >= list.Count()) throw std::out_of_range("ReplaceTextItem: index out of range");
-  std::string line = DisplayLine(text);
-  ListEditor::Replace(list, index, std::move(line), MakeTextRecord(std::move(text)));
+  std::string line = DisplayLine(text.Text);
+  ListEditor::Replace(list, index, std::move(line),
+                      MakeTextRecord(std::move(text.Text), std::move(text.Original)));
 }
 
 std::string JoinSelectedTexts(const TextList& list, const ListSettings& settings) {

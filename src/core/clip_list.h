@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "picture.h"
@@ -115,7 +116,10 @@ void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, 
                     const ListSettings& settings);
 
 // index must be valid; the entry keeps its place and its selection.
-void ReplaceTextItem(TextList& list, std::string text, int index);
+void ReplaceTextItem(TextList& list, CapturedText text, int index);
+inline void ReplaceTextItem(TextList& list, std::string text, int index) {
+  ReplaceTextItem(list, CapturedText{std::move(text), {}}, index);
+}
 
 std::string JoinSelectedTexts(const TextList& list, const ListSettings& settings);
 

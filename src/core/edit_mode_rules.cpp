@@ -19,7 +19,7 @@ int OnlySelected(const TextList& list) {
 
 }  // namespace
 
-bool SaveEditedText(TextList& list, std::string text, bool modified, bool newText,
+bool SaveEditedText(TextList& list, CapturedText text, bool modified, bool newText,
                     const ListSettings& settings) {
   if (!modified) return false;
   // The editor showed the selected entry's text, so that entry is the one replaced, even

@@ -12,8 +12,12 @@ namespace mirvane {
 // several (or no) entries, is added at the top with the duplicate rule and the limit. The
 // stored entry is then the only selected one and the current item. Nothing changes when
 // the text was not modified; returns whether the list changed.
-bool SaveEditedText(TextList& list, std::string text, bool modified, bool newText,
+bool SaveEditedText(TextList& list, CapturedText text, bool modified, bool newText,
                     const ListSettings& settings);
+inline bool SaveEditedText(TextList& list, std::string text, bool modified, bool newText,
+                           const ListSettings& settings) {
+  return SaveEditedText(list, CapturedText{std::move(text), {}}, modified, newText, settings);
+}
 
 // The edit tool bar's buttons that may be pressed for the view being edited.
 struct EditToolStates {

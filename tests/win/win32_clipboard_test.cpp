@@ -106,12 +106,39 @@ TEST_F(Win32ClipboardTest, TextIsWrittenAsUnicodeAndReadBackAsTheSameBytes) {
   Win32Clipboard clipboard(owner_);
   EXPECT_TRUE(clipboard.HasText());
   EXPECT_FALSE(clipboard.HasPicture());
-  EXPECT_EQ(clipboard.ReadText(), text);
+  EXPECT_EQ(clipboard.ReadText().Text, text);
 
   const ClipboardSession session(owner_);
   const GlobalLock lock(GetClipboardData(CF_UNICODETEXT));
   ASSERT_TRUE(lock.get());
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(lock.get())), L"ソフト表示\r\n2行目 ABC");
+}
+
+// The system's own code page 932 decides which texts need their original kept.
+TEST_F(Win32ClipboardTest, UnicodeTextKeepsItsOriginalOnlyWhenCodePage932LosesSomething) {
+  const struct {
+    std::wstring copied;
+    bool keepsOriginal;
+  } cases[] = {
+      {L"ソフト表示\r\n2行目 ABC", false},
+      {L"絵文字😀と한국어と简体字们", true},
+      {L"価格 \u00A5100", true},  // best-fit to a backslash, which reads back as one
+      {L"??", false},
+  };
+  for (const auto& c : cases) {
+    {
+      OtherProgram other(owner_);
+      other.Put(CF_UNICODETEXT, c.copied.c_str(), (c.copied.size() + 1) * sizeof(wchar_t));
+    }
+    const CapturedText read = Win32Clipboard(owner_).ReadText();
+    EXPECT_EQ(read.Text, Narrow(c.copied));
+    EXPECT_EQ(read.Original.empty(), !c.keepsOriginal) << Narrow(c.copied);
+    EXPECT_EQ(WideText(read), c.copied) << Narrow(c.copied);
+
+    // Given back as it came.
+    WriteClipboardText(owner_, WideText(read));
+    EXPECT_EQ(WideText(Win32Clipboard(owner_).ReadText()), c.copied) << Narrow(c.copied);
+  }
 }
 
 TEST_F(Win32ClipboardTest, TextOfferedOnlyAsBytesIsReadAsThoseBytes) {
@@ -122,11 +149,11 @@ TEST_F(Win32ClipboardTest, TextOfferedOnlyAsBytesIsReadAsThoseBytes) {
   }
   Win32Clipboard clipboard(owner_);
   EXPECT_TRUE(clipboard.HasText());
-  EXPECT_EQ(clipboard.ReadText(), text);
+  EXPECT_EQ(clipboard.ReadText().Text, text);
 
   WriteClipboardText(owner_, "");
   EXPECT_TRUE(clipboard.HasText());
-  EXPECT_EQ(clipboard.ReadText(), "");
+  EXPECT_EQ(clipboard.ReadText().Text, "");
 }
 
 TEST_F(Win32ClipboardTest, BitmapHandlesReadBackWithTheirPixelsDepthAndPalette) {
@@ -319,7 +346,7 @@ TEST_F(Win32ClipboardTest, ABusyClipboardIsWaitedForBrieflyThenRefused) {
     WaitForSingleObject(opened.get(), INFINITE);
     Win32Clipboard clipboard(owner_);
     if (holdMs != INFINITE) {
-      EXPECT_EQ(clipboard.ReadText(), "abc");
+      EXPECT_EQ(clipboard.ReadText().Text, "abc");
     } else {
       EXPECT_THROW(clipboard.ReadText(), PlatformError);
       EXPECT_THROW(WriteClipboardText(owner_, "x"), PlatformError);
@@ -327,7 +354,7 @@ TEST_F(Win32ClipboardTest, ABusyClipboardIsWaitedForBrieflyThenRefused) {
     }
     WaitForSingleObject(thread.get(), INFINITE);
   }
-  EXPECT_EQ(Win32Clipboard(owner_).ReadText(), "abc");
+  EXPECT_EQ(Win32Clipboard(owner_).ReadText().Text, "abc");
 }
 
 TEST(Win32ForegroundWindowTest, ClassNameAndTitleCutAt255BytesOnACharacterBoundary) {

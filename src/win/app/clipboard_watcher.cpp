@@ -100,6 +100,11 @@ void ClipboardWatcher::WriteText(const std::string& text) {
   WriteClipboardText(owner_, text);
 }
 
+void ClipboardWatcher::WriteText(const std::wstring& text) {
+  FlagGuard writing(FClipWriting);
+  WriteClipboardText(owner_, text);
+}
+
 void ClipboardWatcher::WritePicture(const Picture& picture) {
   FlagGuard writing(FClipWriting);
   WriteClipboardPicture(owner_, picture);

@@ -28,6 +28,7 @@ class ClipboardWatcher {
 
   // Our own writes: the change they make is not captured.
   void WriteText(const std::string& text);
+  void WriteText(const std::wstring& text);
   void WritePicture(const Picture& picture);
 
  private:

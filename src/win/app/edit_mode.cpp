@@ -14,6 +14,7 @@
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "ui/message_box.h"
+#include "ui/text.h"
 #include "ui/text_view.h"
 
 namespace mirvane::win {
@@ -113,7 +114,7 @@ void EditMode::SaveEditedText() {
   if (!memo.Modified()) return;
   {
     const BusyCursor busy;
-    mirvane::SaveEditedText(host_.CurrentTextList(), memo.Text(), true, FNewText,
+    mirvane::SaveEditedText(host_.CurrentTextList(), CaptureWide(memo.WideText()), true, FNewText,
                             host_.CurrentListSettings());
     host_.SyncCurrentList();
   }

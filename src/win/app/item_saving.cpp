@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "core/clip_list.h"
+#include "ui/text.h"
 #include "ui/window.h"
 
 namespace mirvane::win {
@@ -41,7 +42,7 @@ void ItemSaving::ToMainSaveClick() {
     return;
   }
   // What the preview shows is what is saved: the selected entries, joined.
-  saver_.SaveTextAs(form_.hwnd(), form_.settings(), GetText(views.Memo()));
+  saver_.SaveTextAs(form_.hwnd(), form_.settings(), TextFileBytes(CaptureWide(GetWideText(views.Memo()))));
 }
 
 void ItemSaving::mnuAllSelFileOutClick() {
@@ -52,7 +53,7 @@ void ItemSaving::mnuAllSelFileOutClick() {
   form_.SyncListBox(tab);
   // Re-reads the list box, now all selected, into the preview.
   form_.lstClipClick();
-  saver_.SaveTextAs(form_.hwnd(), form_.settings(), GetText(views.Memo()));
+  saver_.SaveTextAs(form_.hwnd(), form_.settings(), TextFileBytes(CaptureWide(GetWideText(views.Memo()))));
 }
 
 void ItemSaving::mnuContiFileOutClick(int tag) {

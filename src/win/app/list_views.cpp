@@ -130,20 +130,22 @@ void ListViews::SyncListBox(Tab tab) {
   int widest = 0;
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, listFont_.get());
-  auto add = [&](const std::string& line) {
-    const std::wstring text = Wide(line);
+  auto add = [&](const std::wstring& text) {
     ListBox_AddString(box, text.c_str());
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
     widest = std::max(widest, static_cast<int>(size.cx));
   };
   if (tab == Tab::Graphic) {
-    for (int i = 0; i < graphicItems_.Count(); ++i) add(graphicItems_.Line(i));
+    for (int i = 0; i < graphicItems_.Count(); ++i) add(Wide(graphicItems_.Line(i)));
     ListBox_SetCurSel(box, graphicItems_.Current());
   } else {
     const TextList& list = TextListOf(tab);
     for (int i = 0; i < list.Count(); ++i) {
-      add(list.Line(i));
+      // A text kept with its original shows the original's characters, cut where its line is.
+      const std::u16string& original = list.Record(i).Original;
+      add(original.empty() ? Wide(list.Line(i))
+                           : WideOf(CutUnicode(original, list.Line(i).size(), Cp932Codec())));
       if (list.IsSelected(i)) ListBox_SetSel(box, TRUE, i);
     }
     if (list.Current() >= 0) ListBox_SetCaretIndex(box, list.Current());
@@ -178,8 +180,9 @@ void ListViews::SetPreviewBlue(bool blue) {
   memoView_.SetBlue(blue);
 }
 
-void ListViews::ShowTextPreview(const std::string& preview) {
-  memoView_.SetText(preview);
+void ListViews::ShowTextPreview(const CapturedText& joined) {
+  const std::wstring preview = WideText(joined);
+  memoView_.SetWideText(preview);
   // Blue marks the text a paste would insert now. The clipboard is read again only after it
   // changed: a large text would otherwise cost a full read on every click.
   const DWORD sequence = GetClipboardSequenceNumber();
@@ -188,7 +191,7 @@ void ListViews::ShowTextPreview(const std::string& preview) {
     clipSequence_ = 0;
     try {
       Win32Clipboard clipboard(parent_);
-      if (clipboard.HasText()) clipText_ = clipboard.ReadText();
+      if (clipboard.HasText()) clipText_ = WideText(clipboard.ReadText());
       clipSequence_ = sequence;
     } catch (const std::exception&) {
       // A clipboard held by another program only loses the colour hint.

@@ -58,7 +58,8 @@ class ListViews {
   // "ミルベイン-(current/count)" for the active tab.
   std::string CountCaption() const;
   // The text preview, blue when it is the text a paste would insert now.
-  void ShowTextPreview(const std::string& preview);
+  // The joined selection, its originals where it has them.
+  void ShowTextPreview(const CapturedText& joined);
   void SetPreviewBlue(bool blue);
   // The graphic preview of the current picture: its kind and size in the status bar.
   void ShowGraphicPreview(const TGrhClipRec& rec);
@@ -101,7 +102,7 @@ class ListViews {
   bool editLayout_ = false;
   bool FQuote = false;
   DWORD clipSequence_ = 0;  // the clipboard change clipText_ was read at
-  std::string clipText_;
+  std::wstring clipText_;
 
   HWND parent_ = nullptr;
   HWND tab_ = nullptr;

@@ -385,7 +385,7 @@ HistorySettings MakeHistorySettings(const Settings& s) {
 
 // A capture shows at the top of its list; the preview, caption and commands
 // are refreshed only when the user acts.
-void TfrmMirva::AddText(std::string text) {
+void TfrmMirva::AddText(CapturedText text) {
   AddTextItem(clipItems_, std::move(text), Position::Top, CurrentListSettings());
   views_.SyncListBox(Tab::Clip);
 }

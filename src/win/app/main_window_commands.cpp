@@ -24,7 +24,7 @@ void TfrmMirva::SetCountCaption() { SetText(hwnd(), views_.CountCaption()); }
 void TfrmMirva::ShowTextItems() {
   SetCountCaption();
   const TextList& list = views_.TextListOf(ActiveTab());
-  const std::string preview = JoinSelectedTexts(list, CurrentListSettings());
+  const CapturedText preview = JoinSelected(list, CurrentListSettings(), Cp932Codec());
   UpdateListCommands(list.Count() > 0);
   views_.ShowTextPreview(preview);
 }
@@ -100,9 +100,17 @@ void TfrmMirva::lstClipDblClick() {
 }
 
 void TfrmMirva::CopyTextToClipboard() {
-  std::string text = JoinSelectedTexts(views_.TextListOf(ActiveTab()), CurrentListSettings());
-  if (views_.Quote()) text = QuoteLines(text, settings_.Infu, settings_.InfuE);
-  watcher_.WriteText(text);
+  CapturedText text = JoinSelected(views_.TextListOf(ActiveTab()), CurrentListSettings(), Cp932Codec());
+  if (!text.Original.empty()) {
+    // What was copied goes back, quoted the same way.
+    if (views_.Quote()) {
+      text.Original = QuoteLines(text.Original, U16Of(Wide(settings_.Infu)), U16Of(Wide(settings_.InfuE)));
+    }
+    watcher_.WriteText(WideOf(text.Original));
+  } else {
+    if (views_.Quote()) text.Text = QuoteLines(text.Text, settings_.Infu, settings_.InfuE);
+    watcher_.WriteText(text.Text);
+  }
   UpdateListCommands(true);
   views_.SetPreviewBlue(true);
 }
@@ -149,7 +157,7 @@ void TfrmMirva::mnuLstClearClick() {
 
 void TfrmMirva::mnuTextCopyClick() {
   if (views_.CurrentCount() == 0 || ActiveTab() != Tab::Clip) return;
-  CopyToSavedTexts(clipItems_, textItems_, CurrentListSettings());
+  CopyToSavedTexts(clipItems_, textItems_, CurrentListSettings(), Cp932Codec());
   views_.SyncListBox(Tab::Text);
   UpdateListCommands(true);
 }

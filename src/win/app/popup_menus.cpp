@@ -31,7 +31,7 @@ class ClipboardTextSource : public ClipboardText {
   std::optional<std::string> ReadText() override {
     Win32Clipboard clipboard(owner_);
     if (!clipboard.HasText()) return std::nullopt;
-    return clipboard.ReadText();
+    return clipboard.ReadText().Text;
   }
 
  private:
@@ -39,17 +39,18 @@ class ClipboardTextSource : public ClipboardText {
 };
 
 // A "-" caption is drawn as a separator line that cannot be chosen.
-void AppendItems(HMENU menu, const std::vector<MenuItem>& items, PasteCommands& commands) {
+void AppendItems(HMENU menu, const std::vector<MenuItem>& items, PasteCommands& commands,
+                 const std::function<std::wstring(const MenuItem&)>& captionOf) {
   for (const MenuItem& item : items) {
     if (item.caption == "-") {
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    const std::wstring caption = Wide(item.caption);
+    const std::wstring caption = captionOf(item);
     const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
     if (!item.children.empty()) {
       HMENU sub = CreatePopupMenu();
-      AppendItems(sub, item.children, commands);
+      AppendItems(sub, item.children, commands, captionOf);
       AppendMenuW(menu, MF_POPUP | state, reinterpret_cast<UINT_PTR>(sub), caption.c_str());
     } else {
       const int id = item.pastes ? commands.Add(item) : 0;
@@ -122,7 +123,18 @@ void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, 
   PasteCommands commands(kPasteCommandBase, kPasteCommandLast);
   if (BuildHistoryMenu(kind)) {
     UniqueMenu menu(CreatePopupMenu());
-    AppendItems(menu.get(), PopupMenu.Items(), commands);
+    // A text kept with its original shows the original's characters, as far as the
+    // caption cut from its Shift-JIS form reaches.
+    const auto captionOf = [this](const MenuItem& item) {
+      if (item.pastes && (item.tag == kTagTextHistory || item.tag == kTagSavedTexts)) {
+        const TextList& list = item.tag == kTagTextHistory ? lists_.clipItems : lists_.textItems;
+        if (item.index < list.Count() && !list.Record(item.index).Original.empty()) {
+          return WideOf(CutUnicode(list.Record(item.index).Original, item.caption.size(), Cp932Codec()));
+        }
+      }
+      return Wide(item.caption);
+    };
+    AppendItems(menu.get(), PopupMenu.Items(), commands, captionOf);
     chosen = TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x,
                             p.y, 0, owner_, nullptr);
     // Lets the menu close properly when the user clicks elsewhere.
@@ -153,12 +165,14 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
 
   bool isText = true;
   std::string text;
+  std::u16string original;  // what a history text was copied as, when its Shift-JIS form loses some of it
   const Picture* picture = nullptr;
   if (tag == kTagTextHistory || tag == kTagSavedTexts) {
     // The item is fetched by its index in the list as it stands now.
     const TextList& list = tag == kTagTextHistory ? lists_.clipItems : lists_.textItems;
     if (index >= list.Count()) return;
     text = list.Record(index).Text;
+    original = list.Record(index).Original;
   } else if (tag == kTagGraphicHistory) {
     if (index >= lists_.graphicItems.Count()) return;
     picture = &lists_.graphicItems.Record(index).Picture;
@@ -195,7 +209,11 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
   // A menu opened while a dialog above was up may have moved the target; this paste keeps its own.
   target_.Restore(saved);
 
-  if (isText) {
+  if (isText && !original.empty()) {
+    watcher_.WriteText(WideOf(head.empty() && tail.empty()
+                                  ? original
+                                  : QuoteLines(original, U16Of(Wide(head)), U16Of(Wide(tail)))));
+  } else if (isText) {
     watcher_.WriteText(head.empty() && tail.empty() ? text : QuoteLines(text, head, tail));
   } else {
     watcher_.WritePicture(*picture);

@@ -12,6 +12,7 @@
 #include "platform/html_help.h"
 #include "platform/win32_file_system.h"
 #include "ui/dpi.h"
+#include "ui/text.h"
 #include "ui/tray_icon.h"
 #include "ui/window.h"
 
@@ -173,7 +174,8 @@ void TrayCommands::mnuLstExUpClick() {
     return;
   }
   if (form_.Views().TextListOf(form_.ActiveTab()).Count() == 0) return;
-  EditTextExternally(files, Application::ProgramFolder(), GetText(form_.Views().Memo()), settings.EditExText);
+  EditTextExternally(files, Application::ProgramFolder(),
+                     TextFileBytes(CaptureWide(GetWideText(form_.Views().Memo()))), settings.EditExText);
 }
 
 }  // namespace mirvane::win

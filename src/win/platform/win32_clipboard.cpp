@@ -107,7 +107,7 @@ bool Win32Clipboard::HasText() {
   return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
 }
 
-std::string Win32Clipboard::ReadText() {
+CapturedText Win32Clipboard::ReadText() {
   const ClipboardSession session(owner_);
   if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
@@ -115,7 +115,7 @@ std::string Win32Clipboard::ReadText() {
       const auto bytes = Bytes(lock);
       const std::wstring_view all(reinterpret_cast<const wchar_t*>(bytes.data()),
                                   bytes.size() / sizeof(wchar_t));
-      return Narrow(all.substr(0, all.find(L'\0')));
+      return CaptureWide(all.substr(0, all.find(L'\0')));
     }
   }
   if (IsClipboardFormatAvailable(CF_TEXT)) {
@@ -123,7 +123,7 @@ std::string Win32Clipboard::ReadText() {
       const GlobalLock lock(data);
       const auto bytes = Bytes(lock);
       const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      return std::string(all.substr(0, all.find('\0')));
+      return CapturedText{std::string(all.substr(0, all.find('\0'))), {}};
     }
   }
   return {};
@@ -174,9 +174,11 @@ bool Win32Clipboard::IsPrivate() {
   return allowed == 0;
 }
 
-void WriteClipboardText(HWND owner, std::string_view text) {
-  const std::wstring wide = Wide(text);
-  UniqueGlobal block = GlobalCopy(wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
+void WriteClipboardText(HWND owner, std::string_view text) { WriteClipboardText(owner, Wide(text)); }
+
+void WriteClipboardText(HWND owner, std::wstring_view wide) {
+  const std::wstring terminated(wide);
+  UniqueGlobal block = GlobalCopy(terminated.c_str(), (terminated.size() + 1) * sizeof(wchar_t));
   const ClipboardSession session(owner);
   EmptyOrThrow();
   Put(CF_UNICODETEXT, block);

@@ -27,9 +27,10 @@ class Win32Clipboard : public ClipboardSource {
   explicit Win32Clipboard(HWND owner = nullptr) : owner_(owner) {}
 
   bool HasText() override;  // CF_UNICODETEXT or CF_TEXT
-  // CF_UNICODETEXT converted to code page 932 when offered, else the CF_TEXT
-  // bytes; empty when neither can be had.
-  std::string ReadText() override;
+  // CF_UNICODETEXT when offered (converted to code page 932, its original kept
+  // when the conversion loses any of it), else the CF_TEXT bytes; empty when
+  // neither can be had.
+  CapturedText ReadText() override;
   bool HasPicture() override;  // CF_BITMAP, CF_METAFILEPICT or CF_ENHMETAFILE
   // The first picture format the clipboard lists: a bitmap with its own bit
   // depth and colour table, or an enhanced metafile (a Windows metafile is
@@ -47,6 +48,7 @@ class Win32Clipboard : public ClipboardSource {
 // system offers CF_TEXT from it); a bitmap as CF_BITMAP with CF_PALETTE when
 // it has a colour table, a metafile as CF_ENHMETAFILE.
 void WriteClipboardText(HWND owner, std::string_view text);
+void WriteClipboardText(HWND owner, std::wstring_view text);
 void WriteClipboardPicture(HWND owner, const Picture& picture);
 
 }  // namespace mirvane::win

@@ -4,11 +4,25 @@
 #include <string>
 #include <string_view>
 
+#include "core/unicode_text.h"
+
 namespace mirvane::win {
 
 // Converted explicitly with code page 932, never the machine's ANSI code page,
 // so Japanese shows correctly on a Windows of any locale.
 std::wstring Wide(std::string_view cp932);
 std::string Narrow(std::wstring_view wide);
+
+// The same conversions behind the core's interface.
+const TextCodec& Cp932Codec();
+
+// UTF-16 in the core's type and in the system's (both 16-bit units here).
+std::wstring WideOf(std::u16string_view text);
+std::u16string U16Of(std::wstring_view text);
+
+// What a text gives back: its original, or its Shift-JIS form converted.
+std::wstring WideText(const CapturedText& text);
+// A text read from a control or the clipboard, its original kept when code page 932 loses some of it.
+CapturedText CaptureWide(std::wstring_view wide);
 
 }  // namespace mirvane::win

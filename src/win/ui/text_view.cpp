@@ -58,12 +58,14 @@ void TextView::MeasureFont() {
   ReleaseDC(hwnd(), dc);
 }
 
-void TextView::SetText(std::string_view cp932) {
+void TextView::SetText(std::string_view cp932) { SetWideText(Wide(cp932)); }
+
+void TextView::SetWideText(std::wstring text) {
   if (editable_) {
-    SetWindowTextW(editor_, Wide(cp932).c_str());
+    SetWindowTextW(editor_, text.c_str());
     return;
   }
-  text_ = Wide(cp932);
+  text_ = std::move(text);
   firstLine_ = 0;
   scrollX_ = 0;
   anchor_ = 0;
@@ -74,12 +76,14 @@ void TextView::SetText(std::string_view cp932) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
-std::string TextView::Text() const {
-  if (!editable_) return Narrow(text_);
+std::string TextView::Text() const { return Narrow(WideText()); }
+
+std::wstring TextView::WideText() const {
+  if (!editable_) return text_;
   const int n = GetWindowTextLengthW(editor_);
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
   text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(editor_, text.data(), n + 1), 0)));
-  return Narrow(text);
+  return text;
 }
 
 std::size_t TextView::Length() const {
@@ -502,7 +506,7 @@ LRESULT TextView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return static_cast<LRESULT>(n);
     }
     case WM_SETTEXT:
-      SetText(Narrow(lp ? reinterpret_cast<const wchar_t*>(lp) : L""));
+      SetWideText(lp ? reinterpret_cast<const wchar_t*>(lp) : L"");
       return TRUE;
     case WM_CTLCOLOREDIT:
       // While editing: the window colours.

@@ -28,7 +28,10 @@ class TextView : public Window {
   HWND Editor() const { return editor_; }
 
   void SetText(std::string_view cp932);
+  // The text as the system holds it, characters code page 932 has no place for included.
+  void SetWideText(std::wstring text);
   std::string Text() const;
+  std::wstring WideText() const;
   std::size_t Length() const;  // in UTF-16 units
 
   // Read-only in the menu colour, or editable in the window colours.

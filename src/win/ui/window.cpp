@@ -72,12 +72,14 @@ bool SetTopMost(HWND hwnd, bool onTop) {
                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE) != FALSE;
 }
 
-std::string GetText(HWND hwnd) {
+std::string GetText(HWND hwnd) { return Narrow(GetWideText(hwnd)); }
+
+std::wstring GetWideText(HWND hwnd) {
   const int n = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
   const int got = GetWindowTextW(hwnd, text.data(), n + 1);
   text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return Narrow(text);
+  return text;
 }
 
 void SetText(HWND hwnd, std::string_view text) { SetWindowTextW(hwnd, Wide(text).c_str()); }

@@ -29,8 +29,8 @@ class Window {
  protected:
   // Registers the class on first use and creates the window; the object sees
   // its messages from WM_NCCREATE on.
-  void CreateWindowObject(const WindowClass& cls, DWORD style, DWORD exStyle, std::string_view caption, HWND owner,
-                          int x, int y, int width, int height);
+  void CreateWindowObject(const WindowClass& cls, DWORD style, DWORD exStyle, std::string_view caption,
+                          HWND owner, int x, int y, int width, int height);
 
   // Handlers answer here; anything they do not handle goes to the default.
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp);
@@ -46,6 +46,7 @@ bool SetTopMost(HWND hwnd, bool onTop);
 
 // Text of a window or control, in code page 932.
 std::string GetText(HWND hwnd);
+std::wstring GetWideText(HWND hwnd);
 void SetText(HWND hwnd, std::string_view text);
 
 }  // namespace mirvane::win

@@ -212,10 +212,12 @@ HWND WaitForTopWindow(const wchar_t* className, DWORD processId, int timeoutMs, 
   return found;
 }
 
-std::string WindowText(HWND hwnd) {
+std::string WindowText(HWND hwnd) { return Narrow(WindowWideText(hwnd)); }
+
+std::wstring WindowWideText(HWND hwnd) {
   wchar_t buffer[4096];
   const LRESULT n = SendMessageW(hwnd, WM_GETTEXT, 4096, reinterpret_cast<LPARAM>(buffer));
-  return Narrow(std::wstring_view(buffer, static_cast<std::size_t>(n)));
+  return std::wstring(buffer, static_cast<std::size_t>(n));
 }
 
 std::string ClassName(HWND hwnd) {
@@ -275,12 +277,14 @@ void PutClipboardWideText(const std::wstring& w) {
   CloseClipboard();
 }
 
-std::string ClipboardText() {
+std::string ClipboardText() { return Narrow(ClipboardWideText()); }
+
+std::wstring ClipboardWideText() {
   OpenClipboardOrFail();
-  std::string out;
+  std::wstring out;
   if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
     win::GlobalLock lock(h);
-    if (lock.get()) out = Narrow(static_cast<const wchar_t*>(lock.get()));
+    if (lock.get()) out = static_cast<const wchar_t*>(lock.get());
   }
   CloseClipboard();
   return out;
@@ -391,13 +395,15 @@ void ClickListBoxRow(HWND list, int index, bool withCtrl) {
   ClickAt(at, withCtrl);
 }
 
-std::string ListBoxRow(HWND list, int index) {
+std::string ListBoxRow(HWND list, int index) { return Narrow(ListBoxWideRow(list, index)); }
+
+std::wstring ListBoxWideRow(HWND list, int index) {
   const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (n == LB_ERR) return {};
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
   SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(n));
-  return Narrow(text);
+  return text;
 }
 
 std::vector<std::string> ListBoxRows(HWND list) {

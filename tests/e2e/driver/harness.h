@@ -75,6 +75,7 @@ HWND FindTopWindow(const wchar_t* className, DWORD processId = 0, bool visibleOn
 std::vector<HWND> VisibleTopWindows(DWORD processId = 0);
 HWND WaitForTopWindow(const wchar_t* className, DWORD processId, int timeoutMs, std::string_view what);
 std::string WindowText(HWND hwnd);  // code page 932
+std::wstring WindowWideText(HWND hwnd);
 std::string ClassName(HWND hwnd);
 // The message box (dialog class "#32770") of a process, and its message text.
 HWND FindMessageBox(DWORD processId);
@@ -88,6 +89,7 @@ void PutClipboardWideText(const std::wstring& text);
 // Hands a bitmap over to the clipboard as CF_BITMAP.
 void PutClipboardBitmapHandle(HBITMAP bitmap);
 std::string ClipboardText();
+std::wstring ClipboardWideText();
 
 // Keyboard input through SendInput.
 void SendKeys(std::initializer_list<WORD> down);  // presses in order, releases in reverse
@@ -115,6 +117,7 @@ std::vector<HWND> TrayIcons();
 void ClickListBoxRow(HWND list, int index, bool withCtrl = false);
 // A list box's rows (code page 932), and one of them.
 std::string ListBoxRow(HWND list, int index);
+std::wstring ListBoxWideRow(HWND list, int index);
 std::vector<std::string> ListBoxRows(HWND list);
 // Lines for a failure message: ["a" "b" ].
 std::string Joined(const std::vector<std::string>& lines);

@@ -695,3 +695,109 @@ MIRVANE_SCENARIO(bench_popup) {
 }
 
 }  // namespace mirvane::e2e
+
+namespace mirvane::e2e {
+namespace {
+
+constexpr int kMemo = 109;
+
+// UTF-16 made visible for failure messages: code page 932 where it can, \uXXXX elsewhere.
+std::string ShownWide(const std::wstring& text) {
+  std::string out = "\"";
+  for (wchar_t c : text) {
+    const std::wstring one(1, c);
+    if (c >= 0x20 && win::Wide(win::Narrow(one)) == one) {
+      out += win::Narrow(one);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "\\u%04X", static_cast<unsigned>(c));
+      out += code;
+    }
+  }
+  return out + "\"";
+}
+
+void WaitForTopRow(const App& app, const std::wstring& text) {
+  WaitFor(
+      [&] {
+        return SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) > 0 &&
+               ListBoxWideRow(app.List(kLstClip), 0) == text;
+      },
+      5000,
+      ShownWide(text) + " at the top of the text history, saw " +
+          ShownWide(ListBoxWideRow(app.List(kLstClip), 0)));
+}
+
+// A copy made by an X11 program: run-scenario hands the request file to xclip as UTF-8.
+void CopyOnX11Side(const std::wstring& programPath, const std::wstring& text) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string utf8(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), n, nullptr,
+                      nullptr);
+  const std::wstring appFolder = FolderOf(programPath);
+  const std::wstring request = FolderOf(appFolder.substr(0, appFolder.size() - 1)) + L"x11-copy.txt";
+  WriteWholeFile(request, utf8);
+  WaitFor([&] { return !FileExists(request); }, 5000,
+          "xclip to take the copy (is run-scenario's helper running?)");
+}
+
+}  // namespace
+
+// Characters code page 932 has no place for: copied from a Windows program and from the X11
+// side, kept through an exit and a start, and given back exactly by a copy back and a paste.
+MIRVANE_SCENARIO(texts_outside_code_page_932_come_back_exactly) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  const std::wstring fromWindows = L"絵文字😀と한국어と简体字们";
+  const std::wstring fromX11 = L"X11から 😀한국어简体字们";
+  const std::wstring historyFolder = FolderOf(programPath) + L"History\\";
+  {
+    App app(programPath);
+    Step("a Windows program's CF_UNICODETEXT: the list shows the very characters");
+    PutClipboardWideText(fromWindows);
+    WaitForTopRow(app, fromWindows);
+    Step("an X11 program's UTF-8 copy through Wine's clipboard bridge");
+    CopyOnX11Side(programPath, fromX11);
+    WaitForTopRow(app, fromX11);
+    app.Exit();
+  }
+  Step("the history files: Shift-JIS forms as ever, the originals beside them");
+  Check(ReadWholeFile(historyFolder + L"HsTxt002.dat") == win::Narrow(fromWindows),
+        "HsTxt002.dat holds " + ReadWholeFile(historyFolder + L"HsTxt002.dat"));
+  Check(FileExists(historyFolder + L"HsTxt001.utf8") && FileExists(historyFolder + L"HsTxt002.utf8"),
+        "the companions of 001 and 002 are missing");
+
+  {
+    App app(programPath);
+    const HWND list = app.List(kLstClip);
+    Step("after the restart the list shows both texts as they were copied");
+    Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 2, "the text history holds " + Joined(ListBoxRows(list)));
+    Check(ListBoxWideRow(list, 1) == fromWindows, "the second row is " + ShownWide(ListBoxWideRow(list, 1)));
+
+    Step("a click shows the text in the preview, Enter puts exactly it on the clipboard");
+    ClickListBoxRow(list, 1);
+    WaitFor([&] { return WindowWideText(app.Control(kMemo)) == fromWindows; }, 3000,
+            "the text in the preview, saw " + ShownWide(WindowWideText(app.Control(kMemo))));
+    SendKeys({VK_RETURN});
+    WaitFor([&] { return ClipboardWideText() == fromWindows; }, 3000,
+            "the text on the clipboard, saw " + ShownWide(ClipboardWideText()));
+    Sleep(400);
+    Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 2, "the copy back was captured");
+
+    Step("the history menu pastes exactly it into Notepad");
+    PutClipboardText("something else");
+    WaitFor([&] { return ListBoxRow(list, 0) == "something else"; }, 5000, "the new copy at the top");
+    Notepad notepad;
+    ChooseSecondHistoryText(app, notepad, false);
+    const HWND edit = FindWindowExW(notepad.Frame(), nullptr, L"Edit", nullptr);
+    WaitFor([&] { return WindowWideText(edit) == fromX11; }, 5000,
+            "the X11 text in Notepad, saw " + ShownWide(WindowWideText(edit)));
+    Sleep(300);
+    Check(WindowWideText(edit) == fromX11, "Notepad holds " + ShownWide(WindowWideText(edit)));
+    Check(ClipboardWideText() == fromX11, "the clipboard holds " + ShownWide(ClipboardWideText()));
+    app.Exit();
+  }
+}
+
+}  // namespace mirvane::e2e
