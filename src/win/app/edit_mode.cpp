@@ -106,7 +106,7 @@ void EditMode::SetupEditView() {
   TextView& memo = host_.Memo();
   memo.SetEditable(true);
   memo.SetModified(false);
-  FEditOriginal = memo.Text();
+  FEditOriginal = memo.WideText();
 }
 
 void EditMode::SaveEditedText() {
@@ -198,7 +198,7 @@ void EditMode::ToEditExitClick() {
         SaveEditedText();
         break;
       case IDNO:
-        memo.SetText(FEditOriginal);
+        memo.SetWideText(FEditOriginal);
         memo.SetModified(false);
         break;
       default:

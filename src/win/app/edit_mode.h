@@ -125,7 +125,7 @@ class EditMode : private CaptureView {
 
   bool FEditMode = false;
   bool FNewText = false;
-  std::string FEditOriginal;
+  std::wstring FEditOriginal;  // as the system holds it, characters code page 932 lacks included
   int FCaptureState = kCaptureOff;
   SelRect FSelRect;
   SelRect drag_;
