@@ -52,6 +52,15 @@ TEST_F(TextViewTest, KeepsTheTextThroughEditingAndBack) {
   EXPECT_FALSE(IsWindowVisible(view_.Editor()));
 }
 
+TEST_F(TextViewTest, KeepsCharactersCodePage932LacksThroughEditingAndBack) {
+  const std::wstring text = L"\u7D75\U0001F600\r\n\uD55C\uAD6D\uC5B4";
+  view_.SetWideText(text);
+  view_.SetEditable(true);
+  EXPECT_EQ(view_.WideText(), text);
+  view_.SetEditable(false);
+  EXPECT_EQ(view_.WideText(), text);
+}
+
 TEST_F(TextViewTest, AnswersTheTextMessagesInBothFaces) {
   view_.SetText("abc\r\nあいう");
   for (const bool editable : {false, true}) {

@@ -104,11 +104,12 @@ void TextView::SetEditable(bool editable) {
     if (GetFocus() == hwnd()) SetFocus(editor_);
   } else {
     const bool hadFocus = GetFocus() == editor_;
-    const std::string text = Text();
+    // Taken as the system holds it: characters code page 932 lacks stay on show.
+    std::wstring text = WideText();
     editable_ = false;
     ShowWindow(editor_, SW_HIDE);
     SetWindowTextW(editor_, L"");
-    SetText(text);
+    SetWideText(std::move(text));
     if (hadFocus) SetFocus(hwnd());
   }
   UpdateScrollBars();
