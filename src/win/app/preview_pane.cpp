@@ -6,8 +6,15 @@
 
 #include "platform/dib_render.h"
 #include "ui/handles.h"
+#include "ui/scroll_bar.h"
 
 namespace mirvane::win {
+
+namespace {
+
+constexpr int kLineStep = 16;  // pixels a scroll bar's arrow moves the image
+
+}  // namespace
 
 SIZE FittedImageSize(int pw, int ph, int w, int h) {
   if (pw <= 0 || ph <= 0) return SIZE{std::max(pw, 0), std::max(ph, 0)};
@@ -159,62 +166,18 @@ void PreviewPane::UpdateScrollBars() {
   const int pageY = std::max(static_cast<int>(full.cy) - (needH ? hbar : 0), 0);
   ShowScrollBar(hwnd(), SB_HORZ, needH);
   ShowScrollBar(hwnd(), SB_VERT, needV);
-  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS};
-  scrollX_ = needH ? std::clamp(scrollX_, 0, imageWidth_ - pageX) : 0;
-  scrollY_ = needV ? std::clamp(scrollY_, 0, imageHeight_ - pageY) : 0;
-  if (needH) {
-    si.nMax = imageWidth_ - 1;
-    si.nPage = static_cast<UINT>(pageX);
-    si.nPos = scrollX_;
-    SetScrollInfo(hwnd(), SB_HORZ, &si, TRUE);
-  }
-  if (needV) {
-    si.nMax = imageHeight_ - 1;
-    si.nPage = static_cast<UINT>(pageY);
-    si.nPos = scrollY_;
-    SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
-  }
+  scrollX_ = needH ? SetScrollBar(hwnd(), SB_HORZ, imageWidth_, pageX, scrollX_) : 0;
+  scrollY_ = needV ? SetScrollBar(hwnd(), SB_VERT, imageHeight_, pageY, scrollY_) : 0;
   updatingBars_ = false;
 }
 
 void PreviewPane::Scroll(int bar, WPARAM wp) {
   // A hidden bar keeps its last range; the image then fits and stays put.
   if (!(GetWindowLongPtrW(hwnd(), GWL_STYLE) & (bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL))) return;
-  SCROLLINFO si{sizeof si, SIF_ALL};
-  if (!GetScrollInfo(hwnd(), bar, &si)) return;
-  int pos = si.nPos;
-  const int line = 16;
-  switch (LOWORD(wp)) {
-    case SB_LINEUP:
-      pos -= line;
-      break;
-    case SB_LINEDOWN:
-      pos += line;
-      break;
-    case SB_PAGEUP:
-      pos -= static_cast<int>(si.nPage);
-      break;
-    case SB_PAGEDOWN:
-      pos += static_cast<int>(si.nPage);
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      pos = si.nTrackPos;
-      break;
-    case SB_TOP:
-      pos = si.nMin;
-      break;
-    case SB_BOTTOM:
-      pos = si.nMax;
-      break;
-    default:
-      break;
-  }
-  pos = std::clamp(pos, 0, std::max(si.nMax - static_cast<int>(si.nPage) + 1, 0));
-  (bar == SB_HORZ ? scrollX_ : scrollY_) = pos;
-  si.fMask = SIF_POS;
-  si.nPos = pos;
-  SetScrollInfo(hwnd(), bar, &si, TRUE);
+  const std::optional<int> pos = ScrollRequestPos(hwnd(), bar, wp, kLineStep);
+  if (!pos) return;
+  (bar == SB_HORZ ? scrollX_ : scrollY_) = *pos;
+  SetScrollPos(hwnd(), bar, *pos, TRUE);
   PlaceImage();
 }
 

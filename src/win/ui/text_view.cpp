@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "ui/handles.h"
+#include "ui/scroll_bar.h"
 #include "ui/text.h"
 
 namespace mirvane::win {
@@ -159,27 +160,16 @@ void TextView::UpdateScrollBars() {
   }
   RECT r;
   GetClientRect(hwnd(), &r);
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
-  si.nMax = static_cast<int>(lineStarts_.size()) - 1;
-  si.nPage = static_cast<UINT>(VisibleLines());
-  firstLine_ = std::clamp(firstLine_, 0, std::max(si.nMax - static_cast<int>(si.nPage) + 1, 0));
-  si.nPos = firstLine_;
-  SetScrollInfo(hwnd(), SB_VERT, &si, TRUE);
-  si.nMax = widest_;
-  si.nPage = static_cast<UINT>(std::max<int>(r.right, 0));
-  scrollX_ = std::clamp(scrollX_, 0, std::max(widest_ - static_cast<int>(r.right) + 1, 0));
-  si.nPos = scrollX_;
-  SetScrollInfo(hwnd(), SB_HORZ, &si, TRUE);
+  firstLine_ = SetScrollBar(hwnd(), SB_VERT, static_cast<int>(lineStarts_.size()), VisibleLines(), firstLine_,
+                            SIF_DISABLENOSCROLL);
+  scrollX_ = SetScrollBar(hwnd(), SB_HORZ, widest_ + 1, r.right, scrollX_, SIF_DISABLENOSCROLL);
 }
 
 void TextView::ScrollTo(int firstLine, int x) {
   RECT r;
   GetClientRect(hwnd(), &r);
-  const int lines = static_cast<int>(lineStarts_.size());
-  firstLine = std::clamp(firstLine, 0, std::max(lines - VisibleLines(), 0));
-  x = std::clamp(x, 0, std::max(widest_ - static_cast<int>(r.right) + 1, 0));
+  firstLine = ClampScrollPos(firstLine, static_cast<int>(lineStarts_.size()), VisibleLines());
+  x = ClampScrollPos(x, widest_ + 1, r.right);
   if (firstLine == firstLine_ && x == scrollX_) return;
   firstLine_ = firstLine;
   scrollX_ = x;
@@ -189,40 +179,13 @@ void TextView::ScrollTo(int firstLine, int x) {
 }
 
 void TextView::Scroll(int bar, WPARAM wp) {
-  SCROLLINFO si{};
-  si.cbSize = sizeof si;
-  si.fMask = SIF_ALL;
-  GetScrollInfo(hwnd(), bar, &si);
   const int line = bar == SB_VERT ? 1 : std::max(tabWidth_ / 8, 1) * 2;
-  int pos = si.nPos;
-  switch (LOWORD(wp)) {
-    case SB_LINEUP:
-      pos -= line;
-      break;
-    case SB_LINEDOWN:
-      pos += line;
-      break;
-    case SB_PAGEUP:
-      pos -= static_cast<int>(si.nPage);
-      break;
-    case SB_PAGEDOWN:
-      pos += static_cast<int>(si.nPage);
-      break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-      pos = si.nTrackPos;
-      break;
-    case SB_TOP:
-      pos = 0;
-      break;
-    case SB_BOTTOM:
-      pos = si.nMax;
-      break;
-  }
+  const std::optional<int> pos = ScrollRequestPos(hwnd(), bar, wp, line);
+  if (!pos) return;
   if (bar == SB_VERT) {
-    ScrollTo(pos, scrollX_);
+    ScrollTo(*pos, scrollX_);
   } else {
-    ScrollTo(firstLine_, pos);
+    ScrollTo(firstLine_, *pos);
   }
 }
 
