@@ -27,7 +27,6 @@ enum : int {
 class EditToolBar {
  public:
   EditToolBar() = default;
-  ~EditToolBar();
   EditToolBar(const EditToolBar&) = delete;
   EditToolBar& operator=(const EditToolBar&) = delete;
 
@@ -51,7 +50,7 @@ class EditToolBar {
  private:
   HWND toolBar_ = nullptr;
   HWND commandTarget_ = nullptr;
-  HIMAGELIST images_ = nullptr;
+  UniqueImageList images_;
   UniqueMenu printMenu_;
   std::wstring hint_;
 };

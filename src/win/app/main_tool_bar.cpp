@@ -4,19 +4,12 @@
 #include "app/application.h"
 #include "app/main_window_ids.h"
 #include "res/resource.h"
-#include "ui/dpi.h"
 #include "ui/text.h"
+#include "ui/tool_bar.h"
 
 namespace mirvane::win {
 
 namespace {
-
-struct ToolButtonSpec {
-  int id;
-  int image;  // index in the strip, or -1 for a divider
-  BYTE style;
-  const char* hint;
-};
 
 // TBarMain: dividers after the on-top, delete, editor, down and settings buttons.
 constexpr ToolButtonSpec kMainButtons[] = {
@@ -43,13 +36,8 @@ HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, HWND parent, in
 
 }  // namespace
 
-MainToolBar::~MainToolBar() {
-  if (toolImages_) ImageList_Destroy(toolImages_);
-}
-
 void MainToolBar::Create(HWND parent) {
   parent_ = parent;
-  const UINT dpi = DpiOf(parent);
   rebar_ = CreateChild(
       REBARCLASSNAMEW,
       WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | RBS_BANDBORDERS | CCS_NODIVIDER,
@@ -58,29 +46,7 @@ void MainToolBar::Create(HWND parent) {
       TOOLBARCLASSNAMEW,
       WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
       rebar_, kIdToolBar);
-  SendMessageW(toolBar_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-  SendMessageW(toolBar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
-
-  // Images drawn for 16 and 24 pixels: the larger strip serves high DPI.
-  const bool large = dpi >= 144;
-  const int size = large ? 24 : 16;
-  toolImages_ = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 9, 0);
-  HBITMAP strip = static_cast<HBITMAP>(LoadImageW(Application::Instance(),
-                                                  MAKEINTRESOURCEW(large ? IDB_TOOLBAR24 : IDB_TOOLBAR16),
-                                                  IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  ImageList_AddMasked(toolImages_, strip, RGB(255, 0, 255));
-  DeleteObject(strip);
-  SendMessageW(toolBar_, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(toolImages_));
-  SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(ScaleForDpi(24, dpi), size + ScaleForDpi(6, dpi)));
-
-  for (const ToolButtonSpec& spec : kMainButtons) {
-    TBBUTTON b{};
-    b.iBitmap = spec.image >= 0 ? spec.image : ScaleForDpi(6, dpi);
-    b.idCommand = spec.id;
-    b.fsState = TBSTATE_ENABLED;
-    b.fsStyle = spec.style;
-    SendMessageW(toolBar_, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
-  }
+  toolImages_ = SetUpToolBar(toolBar_, kMainButtons, IDB_TOOLBAR16, IDB_TOOLBAR24);
   SIZE ideal{};
   SendMessageW(toolBar_, TB_GETIDEALSIZE, FALSE, reinterpret_cast<LPARAM>(&ideal));
   const DWORD buttonSize = static_cast<DWORD>(SendMessageW(toolBar_, TB_GETBUTTONSIZE, 0, 0));
@@ -134,23 +100,10 @@ bool MainToolBar::ButtonEnabled(int id) const {
   return SendMessageW(toolBar_, TB_ISBUTTONENABLED, static_cast<WPARAM>(id), 0) != 0;
 }
 
-bool MainToolBar::GetHint(NMTTDISPINFOW* info) {
-  for (const ToolButtonSpec& spec : kMainButtons) {
-    if (spec.hint && static_cast<UINT_PTR>(spec.id) == info->hdr.idFrom) {
-      hint_ = Wide(spec.hint);
-      info->lpszText = hint_.data();
-      return true;
-    }
-  }
-  return false;
-}
+bool MainToolBar::GetHint(NMTTDISPINFOW* info) { return ToolButtonHint(kMainButtons, info, hint_); }
 
 void MainToolBar::ShowDropDown(int id) {
-  RECT r;
-  SendMessageW(toolBar_, TB_GETRECT, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&r));
-  MapWindowPoints(toolBar_, nullptr, reinterpret_cast<POINT*>(&r), 2);
-  HMENU menu = id == kToMainOpt ? optMenu_.get() : helpMenu_.get();
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, 0, parent_, nullptr);
+  ShowButtonMenu(toolBar_, id, id == kToMainOpt ? optMenu_.get() : helpMenu_.get(), parent_);
 }
 
 }  // namespace mirvane::win

@@ -14,7 +14,6 @@ namespace mirvane::win {
 class MainToolBar {
  public:
   MainToolBar() = default;
-  ~MainToolBar();
   MainToolBar(const MainToolBar&) = delete;
   MainToolBar& operator=(const MainToolBar&) = delete;
 
@@ -41,7 +40,7 @@ class MainToolBar {
   HWND rebar_ = nullptr;
   HWND toolBar_ = nullptr;
   HWND toolBarEdit_ = nullptr;
-  HIMAGELIST toolImages_ = nullptr;
+  UniqueImageList toolImages_;
   UniqueMenu optMenu_;
   UniqueMenu helpMenu_;
   std::wstring hint_;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <utility>
 
@@ -75,6 +76,11 @@ struct EnhMetafileTraits {
   static Handle Invalid() { return nullptr; }
   static void Close(Handle h) { DeleteEnhMetaFile(h); }
 };
+struct ImageListTraits {
+  using Handle = HIMAGELIST;
+  static Handle Invalid() { return nullptr; }
+  static void Close(Handle h) { ImageList_Destroy(h); }
+};
 
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFile = UniqueHandle<FileHandleTraits>;
@@ -87,6 +93,7 @@ using UniqueIcon = UniqueHandle<IconTraits>;
 using UniqueKey = UniqueHandle<KeyTraits>;
 using UniqueGlobal = UniqueHandle<GlobalTraits>;
 using UniqueEnhMetafile = UniqueHandle<EnhMetafileTraits>;
+using UniqueImageList = UniqueHandle<ImageListTraits>;
 
 // Locks a global memory block for the life of the object.
 class GlobalLock {
