@@ -1,14 +1,28 @@
+# Compiled objects are kept in the cache folder, so a new clone (CI makes one
+# for every run) compiles only what changed. Clones at other paths share them:
+# paths are taken relative to the clone, and the folder a build ran in is left
+# out of the key (it only names where the debug information came from).
+# Sets launcher to the CMake arguments that put the cache before the compilers.
+compiler_cache() {
+  launcher=()
+  command -v ccache >/dev/null || return 0
+  export CCACHE_DIR=${CCACHE_DIR:-$MIRVANE_CACHE/ccache} CCACHE_BASEDIR=$1 CCACHE_NOHASHDIR=1
+  [ -f "$CCACHE_DIR/ccache.conf" ] || { mkdir -p "$CCACHE_DIR" && ccache --max-size=3G >/dev/null; }
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+}
+
 # Configures and builds one build: host, win64 or win32.
 build_one() {
-  local root=$1 name=$2 jobs arch
+  local root=$1 name=$2 jobs arch launcher=()
   jobs=$(nproc)
+  compiler_cache "$root"
   if [ "$name" = host ]; then
-    cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
     ninja -C "$root/build/host" -j "$jobs"
     return
   fi
   arch=$([ "$name" = win64 ] && echo x86_64 || echo i686)
-  cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
     -DMIRVANE_JPEG_PREFIX="$(jpeg_prefix "$arch")" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" \
@@ -25,8 +39,9 @@ build_all() {
 }
 
 build_fuzz() {
-  local root=$1
-  cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  local root=$1 launcher=()
+  compiler_cache "$root"
+  cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DMIRVANE_FUZZ=ON >/dev/null
   ninja -C "$root/build/fuzz" -j "$(nproc)"
 }

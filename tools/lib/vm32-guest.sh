@@ -76,6 +76,8 @@ case ${1:-test} in
     echo "$rc" >"$root/build/win32-prefix.rc"
     ;;
   test)
+    # The cached image's prefix may predate this setting.
+    unmanaged_windows
     start_desktop
     log="$root/build/win32-ctest.log"
     args=()

@@ -43,6 +43,18 @@ make_prefix() {
   "$WINELOADER" wineboot -i >/dev/null 2>&1 || true
   wineserver -w
   [ -f "$WINEPREFIX/system.reg" ] || die "wineboot did not create the prefix $WINEPREFIX"
+  unmanaged_windows
+}
+
+# Hiding a top-level window that Wine hands to the window manager waits up to
+# two seconds for the manager to confirm it; Xvfb has no manager, so every
+# dialog a test closed cost those two seconds (over half the Windows-side
+# tests' time). Wine then manages no window, as inside its virtual desktop,
+# where tools/run shows the program.
+unmanaged_windows() {
+  "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
+    die "could not set Wine's X11 driver to leave windows unmanaged"
+  wineserver -w
 }
 
 wine_cleanup() {
