@@ -38,18 +38,24 @@ fi
 # for it; under emulation it takes longer, and the process then goes on without
 # a display (every window it makes fails). So the desktop is started once, with
 # all the time it needs, and the server kept alive so it stays for every test.
+# Notepad brings it up: the desktop is ready once notepad shows a window. A
+# notepad that gave up waiting never shows one, so after a while another is
+# started, the desktop process being on its way by then.
 start_desktop() {
   wineserver -p
-  wine notepad.exe >/dev/null 2>&1 &
-  local pid=$! i
-  for i in $(seq 1 600); do
-    pgrep -f 'explorer.exe' >/dev/null && break
-    sleep 0.5
-  done
-  # The desktop is ready once a window can be made: notepad then shows one.
-  for i in $(seq 1 600); do
-    [ "$(wine_windows notepad)" -gt 0 ] && break
-    sleep 0.5
+  local deadline=$((SECONDS + 900)) attempt=0 pid='' since=0
+  until [ "$(wine_windows notepad)" -gt 0 ]; do
+    if ((SECONDS >= deadline)); then
+      say "guest: Wine's desktop did not come up in 900 s ($attempt notepads started)"
+      return 1
+    fi
+    if [ -z "$pid" ] || ! kill -0 "$pid" 2>/dev/null || ((SECONDS - since > 180)); then
+      [ -n "$pid" ] && kill "$pid" 2>/dev/null
+      wine notepad.exe >/dev/null 2>&1 &
+      pid=$! since=$SECONDS attempt=$((attempt + 1))
+      ((attempt == 1)) || say "guest: no notepad window yet at $(uptime) s; starting notepad again"
+    fi
+    sleep 2
   done
   say "guest: desktop up at $(uptime) s ($(pgrep -fc 'explorer.exe') explorer, notepad window: $(wine_windows notepad))"
   kill "$pid" 2>/dev/null
@@ -78,8 +84,14 @@ case ${1:-test} in
   test)
     # The cached image's prefix may predate this setting.
     unmanaged_windows
-    start_desktop
     log="$root/build/win32-ctest.log"
+    if ! start_desktop; then
+      wine_cleanup
+      umount "$root/build/win32/e2e" "$root/build/win32/bin"
+      echo 1 >"$root/build/win32-ctest.rc"
+      sync
+      exit 0
+    fi
     args=()
     [ -f "$root/build/win32-ctest.args" ] && mapfile -t args <"$root/build/win32-ctest.args"
     ctest --test-dir "$root/build/win32" --output-on-failure "${args[@]}" 2>&1 | tee "$log"
