@@ -323,7 +323,9 @@ TEST(HistoryFiles, SaveLeavesFilesThatHoldTheirEntryUnreadAndUntouched) {
     const std::size_t read = fs.BytesRead() + fs.Content(kIndex).size();
     SaveTextList(fs, texts, kTxt, true, 50, true);
     SaveGraphicHistory(fs, pictures, kIndex, 30);
-    if (!newPicture) EXPECT_EQ(fs.BytesRead(), read);
+    if (!newPicture) {
+      EXPECT_EQ(fs.BytesRead(), read);
+    }
     return fs.WriteCount() - before;
   };
 

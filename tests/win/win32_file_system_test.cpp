@@ -85,7 +85,7 @@ TEST_F(Win32FileSystemTest, CreatesEveryMissingFolderAndRoundTripsBytes) {
 // The part wanted lands where asked, whether it starts inside the head, after it or
 // reaches the end; a part past the end is an error, not a short read.
 TEST_F(Win32FileSystemTest, ReadPartPutsThePartStraightIntoPlace) {
-  const std::string path = root_ + "\part.bin";
+  const std::string path = root_ + "\\part.bin";
   std::string bytes(10000, '\0');
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
   fs_.WriteAtomically(path, bytes);
@@ -111,7 +111,7 @@ TEST_F(Win32FileSystemTest, ReadPartPutsThePartStraightIntoPlace) {
                               return {9990, tooMuch};
                             }),
                FileError);
-  EXPECT_THROW(fs_.ReadPart(root_ + "\nothing.bin", 16,
+  EXPECT_THROW(fs_.ReadPart(root_ + "\\nothing.bin", 16,
                             [](std::string_view, std::uint64_t) { return FileSystem::Part{}; }),
                FileError);
 }
