@@ -48,12 +48,14 @@ make_prefix() {
 
 # Hiding a top-level window that Wine hands to the window manager waits up to
 # two seconds for the manager to confirm it; Xvfb has no manager, so every
-# dialog a test closed cost those two seconds (over half the Windows-side
-# tests' time). Wine then manages no window, as inside its virtual desktop,
-# where tools/run shows the program.
+# dialog the Windows-side tests closed cost those two seconds (over half their
+# time). Wine manages no window of that test program, as inside its virtual
+# desktop. The scenarios keep managed windows: the program and Notepad run
+# there the way they run on a desktop with a manager, and the menu scenarios
+# lost keys without it.
 unmanaged_windows() {
-  "$WINELOADER" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 ||
-    die "could not set Wine's X11 driver to leave windows unmanaged"
+  "$WINELOADER" reg add 'HKCU\Software\Wine\AppDefaults\mirvane_win_tests.exe\X11 Driver' \
+    /v Managed /d N /f >/dev/null 2>&1 || die "could not set Wine's X11 driver to leave windows unmanaged"
   wineserver -w
 }
 
