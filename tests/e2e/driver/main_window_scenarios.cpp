@@ -396,18 +396,24 @@ MIRVANE_SCENARIO(list_keys_copy_back_and_toggle_the_quote) {
     const char* expected;
     const char* what;
   } copies[] = {{1, {VK_SHIFT, VK_RETURN}, "乙", "Shift+Enter"}, {2, {VK_CONTROL, 'M'}, "甲", "Ctrl+M"}};
+  // A copy back may hand the focus to the program in front before; the click brings the
+  // window back, and keys typed before it is in front would go elsewhere.
+  const auto selectRow = [&](int row) {
+    ClickListBoxRow(clip, row);
+    WaitFor([&] { return app.Caption() == "ミルベイン-(" + std::to_string(row + 1) + "/3)"; }, 3000,
+            "the row selected");
+    WaitFor([&] { return GetForegroundWindow() == app.main; }, 3000, "the main window in front");
+  };
   for (const auto& c : copies) {
     Step(std::string(c.what) + " copies the selected row back");
-    ClickListBoxRow(clip, c.row);
-    WaitFor([&] { return app.Caption() == "ミルベイン-(" + std::to_string(c.row + 1) + "/3)"; }, 3000,
-            "the row selected");
+    selectRow(c.row);
     SendKeys(c.keys);
     WaitFor([&] { return ClipboardText() == c.expected; }, 3000,
             std::string(c.expected) + " on the clipboard, saw " + ClipboardText());
   }
 
   Step("Alt+I toggles the quote check and back");
-  ClickListBoxRow(clip, 0);
+  selectRow(0);
   const HWND check = app.Control(kIdChkInyo);
   Check(SendMessageW(check, BM_GETCHECK, 0, 0) == BST_UNCHECKED, "the quote check starts checked");
   SendKeys({VK_MENU, 'I'});
