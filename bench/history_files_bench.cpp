@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/clip_list.h"
-#include "core/file_system.h"
-#include "core/history_files.h"
-#include "core/sjis.h"
+#include "core/files/file_system.h"
+#include "core/history/clip_list.h"
+#include "core/history/history_files.h"
+#include "core/text/sjis.h"
 
 namespace mirvane {
 namespace {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "core/clip_list.h"
-#include "core/file_system.h"
-#include "core/picture_convert.h"
-#include "core/picture_save.h"
+#include "core/files/file_system.h"
+#include "core/history/clip_list.h"
+#include "core/pictures/picture_convert.h"
+#include "core/pictures/picture_save.h"
 
 // Heap accounting for the peak memory figures: every allocation of the process, libjpeg's
 // own included, passes through these.

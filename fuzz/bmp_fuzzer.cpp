@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/bmp_file.h"
-#include "core/picture_file.h"
+#include "core/pictures/bmp_file.h"
+#include "core/pictures/picture_file.h"
 
 using namespace mirvane;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/custom_text_file.h"
-#include "core/menu_model.h"
+#include "core/menus/custom_text_file.h"
+#include "core/menus/menu_model.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "core/metafile_file.h"
+#include "core/pictures/metafile_file.h"
 
 using namespace mirvane;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/comma_text.h"
-#include "core/sjis.h"
+#include "core/text/comma_text.h"
+#include "core/text/sjis.h"
 
 using namespace mirvane;
 

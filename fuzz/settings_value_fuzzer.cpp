@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
-#include "core/settings_store.h"
+#include "core/settings/settings.h"
+#include "core/settings/settings_store.h"
 
 using namespace mirvane;
 

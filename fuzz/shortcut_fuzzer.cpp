@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/shortcut.h"
+#include "core/settings/shortcut.h"
 
 using namespace mirvane;
 

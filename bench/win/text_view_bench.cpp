@@ -10,22 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
+#include "platform/win32_clock.h"
+#include "ui/application.h"
 #include "ui/text.h"
 #include "ui/text_view.h"
 
 namespace {
 
-double Now() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
-}
+using mirvane::win::SteadyClockMs;
 
 std::wstring BigText(std::size_t units) {
   std::wstring text;
@@ -153,16 +145,16 @@ int wmain(int argc, wchar_t** argv) {
       Pump();
       std::vector<double> show, edit, get, clear;
       for (int i = 0; i < runs; ++i) {
-        double t = Now();
+        double t = SteadyClockMs();
         c.set(h, text);
         UpdateWindow(main);
         RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        show.push_back(Now() - t);
-        t = Now();
+        show.push_back(SteadyClockMs() - t);
+        t = SteadyClockMs();
         c.setReadOnly(h, false);
         RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        edit.push_back(Now() - t);
-        t = Now();
+        edit.push_back(SteadyClockMs() - t);
+        t = SteadyClockMs();
         std::wstring back;
         if (textView && h == textView->hwnd()) {
           back = mirvane::win::Wide(textView->Text());
@@ -171,14 +163,14 @@ int wmain(int argc, wchar_t** argv) {
           back.assign(static_cast<std::size_t>(length) + 1, L'\0');
           back.resize(static_cast<std::size_t>(GetWindowTextW(h, back.data(), length + 1)));
         }
-        get.push_back(Now() - t);
+        get.push_back(SteadyClockMs() - t);
         if (back.size() != text.size())
           std::printf("%s: read back %zu of %zu\n", c.name, back.size(), text.size());
         c.setReadOnly(h, true);
-        t = Now();
+        t = SteadyClockMs();
         c.set(h, L"");
         RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        clear.push_back(Now() - t);
+        clear.push_back(SteadyClockMs() - t);
         Pump();
       }
       char what[64];

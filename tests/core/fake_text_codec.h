@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/unicode_text.h"
+#include "core/text/unicode_text.h"
 
 namespace mirvane::testing {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/clip_list.h"
+#include "core/history/clip_list.h"
 
 namespace mirvane::testing {
 

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/application.h"
 #include "dialog_test_support.h"
+#include "ui/application.h"
 #include "ui/window.h"
 
 namespace mirvane::win {

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/application.h"
 #include "dialog_test_support.h"
+#include "ui/application.h"
 
 namespace mirvane::win {
 namespace {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/bmp_file.h"
+#include "core/pictures/bmp_file.h"
 #include "core/platform_error.h"
 #include "platform/metafile_gdi.h"
 #include "platform/win32_file_system.h"

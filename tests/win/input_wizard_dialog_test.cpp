@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/application.h"
 #include "dialog_test_support.h"
+#include "ui/application.h"
 #include "ui/window.h"
 
 namespace mirvane::win {

@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/continuous_save.h"
-#include "core/picture_save.h"
+#include "core/files/continuous_save.h"
+#include "core/pictures/picture_save.h"
 #include "dialogs/save_file_dialog.h"
 #include "platform/gdi_metafile_renderer.h"
 #include "platform/metafile_gdi.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/custom_text_file.h"
+#include "core/menus/custom_text_file.h"
 #include "platform/win32_file_system.h"
 
 namespace mirvane::win {

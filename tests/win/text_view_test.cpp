@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/window.h"
 
 namespace mirvane::win {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/application.h"
 #include "core/platform_error.h"
+#include "ui/application.h"
 
 namespace mirvane::win {
 namespace {

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
-#include "core/shortcut.h"
+#include "core/settings/shortcut.h"
 
 namespace mirvane::win {
 namespace {

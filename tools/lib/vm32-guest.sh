@@ -85,20 +85,16 @@ case ${1:-test} in
     # The cached image's prefix may predate this setting.
     unmanaged_windows
     log="$root/build/win32-ctest.log"
-    if ! start_desktop; then
-      wine_cleanup
-      umount "$root/build/win32/e2e" "$root/build/win32/bin"
-      echo 1 >"$root/build/win32-ctest.rc"
-      sync
-      exit 0
+    rc=1
+    if start_desktop; then
+      args=()
+      [ -f "$root/build/win32-ctest.args" ] && mapfile -t args <"$root/build/win32-ctest.args"
+      ctest --test-dir "$root/build/win32" --output-on-failure "${args[@]}" 2>&1 | tee "$log"
+      rc=${PIPESTATUS[0]}
+      say "guest: tests ended at $(uptime) s"
     fi
-    args=()
-    [ -f "$root/build/win32-ctest.args" ] && mapfile -t args <"$root/build/win32-ctest.args"
-    ctest --test-dir "$root/build/win32" --output-on-failure "${args[@]}" 2>&1 | tee "$log"
-    rc=${PIPESTATUS[0]}
     wine_cleanup
     umount "$root/build/win32/e2e" "$root/build/win32/bin"
-    say "guest: tests ended at $(uptime) s"
     echo "$rc" >"$root/build/win32-ctest.rc"
     ;;
 esac

@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "core/clipboard_capture.h"
-#include "core/picture.h"
-#include "core/settings.h"
+#include "core/history/clipboard_capture.h"
+#include "core/pictures/picture.h"
+#include "core/settings/settings.h"
 
 namespace mirvane::win {
 

@@ -8,11 +8,11 @@
 
 #include <utility>
 
-#include "app/application.h"
 #include "app/preview_pane.h"
-#include "core/edit_mode_rules.h"
+#include "core/editing/edit_mode_rules.h"
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 #include "ui/text_view.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "app/edit_tool_bar.h"
-#include "core/capture_selection.h"
-#include "core/clip_list.h"
-#include "core/picture.h"
+#include "core/editing/capture_selection.h"
+#include "core/history/clip_list.h"
+#include "core/pictures/picture.h"
 #include "dialogs/capture_dialog.h"
 #include "ui/handles.h"
 

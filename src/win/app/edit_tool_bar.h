@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/edit_mode_rules.h"
+#include "core/editing/edit_mode_rules.h"
 #include "ui/handles.h"
 
 namespace mirvane::win {

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "core/file_system.h"
+#include "core/files/file_system.h"
 #include "core/platform_error.h"
 #include "platform/dib_read.h"
 #include "platform/file_icon.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/file_drop.h"
+#include "core/files/file_drop.h"
 #include "dialogs/drop_dialog.h"
 #include "platform/ole_file_drop.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/main_window_ids.h"
-#include "core/shortcut.h"
+#include "core/settings/shortcut.h"
 #include "dialogs/hot_key_dialog.h"
 #include "platform/win32_key_names.h"
 #include "ui/message_box.h"

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "core/settings.h"
+#include "core/settings/settings.h"
 
 namespace mirvane::win {
 

@@ -1,10 +1,10 @@
 // The save commands' Win32 side.
 #include "app/item_saver.h"
 
-#include "app/application.h"
-#include "core/continuous_save.h"
+#include "core/files/continuous_save.h"
 #include "dialogs/save_file_dialog.h"
 #include "platform/win32_file_system.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/clip_list.h"
-#include "core/file_system.h"
-#include "core/item_save.h"
-#include "core/save_dialog_setups.h"
-#include "core/settings.h"
+#include "core/files/file_system.h"
+#include "core/files/item_save.h"
+#include "core/files/save_dialog_setups.h"
+#include "core/history/clip_list.h"
+#include "core/settings/settings.h"
 #include "platform/gdi_metafile_renderer.h"
 
 namespace mirvane::win {

@@ -3,7 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
-#include "core/clip_list.h"
+#include "core/history/clip_list.h"
 #include "ui/text.h"
 #include "ui/window.h"
 

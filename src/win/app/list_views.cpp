@@ -8,10 +8,10 @@
 
 #include <algorithm>
 
-#include "app/application.h"
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
 #include "platform/win32_clipboard.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/text.h"
 #include "ui/window.h"

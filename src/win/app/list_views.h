@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/clip_list.h"
-#include "core/settings.h"
+#include "core/history/clip_list.h"
+#include "core/settings/settings.h"
 #include "ui/handles.h"
 #include "ui/text_view.h"
 

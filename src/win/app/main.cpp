@@ -5,8 +5,8 @@
 
 #include <exception>
 
-#include "app/application.h"
 #include "app/main_window.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The main tool bar: its buttons from one table, their hints and states, and the drop-down menus.
 #include "app/main_tool_bar.h"
 
-#include "app/application.h"
 #include "app/main_window_ids.h"
 #include "res/resource.h"
+#include "ui/application.h"
 #include "ui/text.h"
 #include "ui/tool_bar.h"
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/application.h"
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
-#include "core/history_files.h"
+#include "core/history/history_files.h"
 #include "platform/registry_settings_store.h"
 #include "platform/win32_file_system.h"
 #include "res/resource.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 #include "ui/window_position.h"

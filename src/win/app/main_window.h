@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/application.h"
 #include "app/clipboard_watcher.h"
 #include "app/edit_mode.h"
 #include "app/file_drop.h"
@@ -20,11 +19,12 @@
 #include "app/paste_target.h"
 #include "app/popup_menus.h"
 #include "app/tray_commands.h"
-#include "core/clip_list.h"
-#include "core/clipboard_capture.h"
-#include "core/settings.h"
+#include "core/history/clip_list.h"
+#include "core/history/clipboard_capture.h"
+#include "core/settings/settings.h"
 #include "dialogs/capture_dialog.h"
 #include "dialogs/option_dialog.h"
+#include "ui/application.h"
 #include "ui/handles.h"
 #include "ui/window.h"
 

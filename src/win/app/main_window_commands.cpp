@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/application.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
-#include "core/quote_lines.h"
+#include "core/text/quote_lines.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/message_box.h"
 #include "ui/text.h"

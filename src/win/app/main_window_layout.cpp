@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
-#include "app/application.h"
 #include "app/main_window.h"
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/text.h"
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <string_view>
 
-#include "core/clip_list.h"
-#include "core/custom_text_file.h"
-#include "core/history_menu.h"
-#include "core/menu_model.h"
-#include "core/settings.h"
+#include "core/history/clip_list.h"
+#include "core/history/history_menu.h"
+#include "core/menus/custom_text_file.h"
+#include "core/menus/menu_model.h"
+#include "core/settings/settings.h"
 
 namespace mirvane::win {
 

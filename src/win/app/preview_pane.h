@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "core/picture.h"
+#include "core/pictures/picture.h"
 #include "ui/window.h"
 
 namespace mirvane::win {

@@ -1,8 +1,8 @@
 // The tray menu and images on the Win32 side.
 #include "app/tray_popup.h"
 
-#include "app/application.h"
 #include "res/resource.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/text.h"
 #include "ui/win_error.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/tray_menu.h"
+#include "core/menus/tray_menu.h"
 #include "ui/handles.h"
 
 namespace mirvane::win {

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "app/application.h"
 #include "res/resource.h"
+#include "ui/application.h"
 #include "version.h"
 
 namespace mirvane::win {

@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/text.h"
 #include "ui/window.h"
 

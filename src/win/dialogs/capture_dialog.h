@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/capture_selection.h"
+#include "core/editing/capture_selection.h"
 #include "ui/dialog.h"
 #include "ui/handles.h"
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/application.h"
 #include "platform/html_help.h"
 #include "res/resource.h"
+#include "ui/application.h"
 
 namespace mirvane::win {
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "core/file_drop.h"
+#include "core/files/file_drop.h"
 #include "ui/dialog.h"
 #include "ui/handles.h"
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/application.h"
 #include "platform/html_help.h"
 #include "res/resource.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 
 namespace mirvane::win {

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings.h"
-#include "core/shortcut.h"
+#include "core/settings/settings.h"
+#include "core/settings/shortcut.h"
 #include "ui/dialog.h"
 #include "ui/handles.h"
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "app/application.h"
+#include "ui/application.h"
 
 namespace mirvane::win {
 

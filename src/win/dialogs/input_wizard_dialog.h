@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/input_wizard.h"
+#include "core/menus/input_wizard.h"
 #include "ui/dialog.h"
 
 namespace mirvane::win {

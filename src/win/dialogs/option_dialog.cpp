@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/application.h"
-#include "core/sjis.h"
+#include "core/text/sjis.h"
 #include "platform/external_editor.h"
 #include "platform/file_choosers.h"
 #include "platform/html_help.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 #include "ui/window.h"

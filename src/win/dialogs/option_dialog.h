@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/option_controls.h"
-#include "core/settings.h"
+#include "core/settings/option_controls.h"
+#include "core/settings/settings.h"
 #include "ui/dialog.h"
 #include "ui/handles.h"
 

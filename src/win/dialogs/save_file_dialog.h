@@ -5,8 +5,8 @@
 
 #include <optional>
 
-#include "core/item_save.h"
-#include "core/save_dialog_setups.h"
+#include "core/files/item_save.h"
+#include "core/files/save_dialog_setups.h"
 
 namespace mirvane::win {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "core/picture.h"
+#include "core/pictures/picture.h"
 
 namespace mirvane::win {
 

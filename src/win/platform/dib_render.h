@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/picture.h"
+#include "core/pictures/picture.h"
 #include "ui/handles.h"
 
 namespace mirvane::win {

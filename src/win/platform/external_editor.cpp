@@ -3,9 +3,9 @@
 
 #include <vector>
 
-#include "core/bmp_file.h"
-#include "core/editor_launch.h"
-#include "core/picture_file.h"
+#include "core/files/editor_launch.h"
+#include "core/pictures/bmp_file.h"
+#include "core/pictures/picture_file.h"
 #include "core/platform_error.h"
 #include "platform/metafile_gdi.h"
 #include "platform/win32_file_system.h"

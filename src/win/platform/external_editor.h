@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_system.h"
-#include "core/picture.h"
+#include "core/files/file_system.h"
+#include "core/pictures/picture.h"
 
 namespace mirvane::win {
 

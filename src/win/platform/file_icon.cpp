@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/win_error.h"
 
 namespace mirvane::win {

@@ -1,7 +1,7 @@
 // The window in front, as the clipboard capture asks about it.
 #include "platform/foreground_window.h"
 
-#include "core/sjis.h"
+#include "core/text/sjis.h"
 #include "ui/text.h"
 
 namespace mirvane::win {

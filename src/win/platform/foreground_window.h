@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/clipboard_capture.h"
+#include "core/history/clipboard_capture.h"
 
 namespace mirvane::win {
 

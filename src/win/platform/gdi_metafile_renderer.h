@@ -1,7 +1,7 @@
 // Metafiles drawn into bitmaps by GDI, for saving a metafile as a JPEG.
 #pragma once
 
-#include "core/picture_save.h"
+#include "core/pictures/picture_save.h"
 
 namespace mirvane::win {
 

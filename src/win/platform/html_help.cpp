@@ -1,8 +1,8 @@
 // The program's help through the HTML Help API of hhctrl.ocx, loaded at run time.
 #include "platform/html_help.h"
 
-#include "app/application.h"
 #include "platform/win32_file_system.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 

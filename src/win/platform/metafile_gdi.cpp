@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "core/metafile_file.h"
-#include "core/picture_file.h"
+#include "core/pictures/metafile_file.h"
+#include "core/pictures/picture_file.h"
 #include "core/platform_error.h"
 #include "ui/win_error.h"
 

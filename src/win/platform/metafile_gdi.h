@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "core/picture.h"
+#include "core/pictures/picture.h"
 #include "ui/handles.h"
 
 namespace mirvane::win {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/file_drop.h"
+#include "core/files/file_drop.h"
 #include "ui/handles.h"
 
 namespace mirvane::win {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/settings_store.h"
+#include "core/settings/settings_store.h"
 #include "ui/handles.h"
 
 namespace mirvane::win {

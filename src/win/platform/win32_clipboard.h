@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/clipboard_capture.h"
-#include "core/picture.h"
+#include "core/history/clipboard_capture.h"
+#include "core/pictures/picture.h"
 #include "platform/foreground_window.h"
 
 namespace mirvane::win {

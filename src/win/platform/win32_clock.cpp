@@ -71,6 +71,17 @@ CALID AlternativeCalendar() {
 
 }  // namespace
 
+double SteadyClockMs() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER c;
+  QueryPerformanceCounter(&c);
+  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
+}
+
 LocalDateTime Win32Clock::Now() {
   SYSTEMTIME t;
   GetLocalTime(&t);

@@ -8,6 +8,9 @@
 
 namespace mirvane::win {
 
+// A steady count of milliseconds for timing how long something takes; not a time of day.
+double SteadyClockMs();
+
 class Win32Clock : public Clock {
  public:
   LocalDateTime Now() override;

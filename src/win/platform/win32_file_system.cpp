@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "core/sjis.h"
+#include "core/text/sjis.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 #include "ui/win_error.h"

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/custom_text_file.h"
-#include "core/file_system.h"
+#include "core/files/file_system.h"
+#include "core/menus/custom_text_file.h"
 
 namespace mirvane::win {
 

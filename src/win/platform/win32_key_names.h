@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/shortcut.h"
+#include "core/settings/shortcut.h"
 
 namespace mirvane::win {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/text.h"
 #include "ui/win_error.h"

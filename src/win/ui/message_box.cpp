@@ -1,7 +1,7 @@
 // Message boxes that take code page 932 text.
 #include "ui/message_box.h"
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/text.h"
 
 namespace mirvane::win {

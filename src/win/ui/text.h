@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/unicode_text.h"
+#include "core/text/unicode_text.h"
 
 namespace mirvane::win {
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/handles.h"
 #include "ui/scroll_bar.h"
 #include "ui/text.h"

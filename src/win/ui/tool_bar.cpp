@@ -1,7 +1,7 @@
 // A tool bar's buttons and images from a table, their hints and their drop-down menus.
 #include "ui/tool_bar.h"
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/dpi.h"
 #include "ui/text.h"
 

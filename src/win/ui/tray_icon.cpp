@@ -8,9 +8,9 @@
 #include <map>
 #include <memory>
 
-#include "app/application.h"
 #include "core/platform_error.h"
-#include "core/sjis.h"
+#include "core/text/sjis.h"
+#include "ui/application.h"
 #include "ui/text.h"
 #include "ui/window.h"
 

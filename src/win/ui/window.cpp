@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "app/application.h"
+#include "ui/application.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
 #include "ui/win_error.h"

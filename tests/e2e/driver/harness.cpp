@@ -9,6 +9,7 @@
 #include <map>
 
 #include "app/tray_popup.h"
+#include "platform/win32_clock.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 
@@ -54,16 +55,7 @@ void Check(bool ok, std::string_view what) {
 
 void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
-double ClockMs() {
-  static const double frequency = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return static_cast<double>(f.QuadPart);
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return static_cast<double>(c.QuadPart) * 1000.0 / frequency;
-}
+double ClockMs() { return win::SteadyClockMs(); }
 
 // Under emulation (the 32-bit run) everything takes several times longer; the
 // run says how many through MIRVANE_TIME_SCALE and every limit grows with it.

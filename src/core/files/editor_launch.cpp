@@ -1,0 +1,23 @@
+// The external editor's command line and working folder.
+#include "core/files/editor_launch.h"
+
+#include "core/files/file_system.h"
+
+namespace mirvane {
+
+std::string EditorCommandLine(std::string_view program, std::string_view file) {
+  std::string line(program);
+  line += " \"";
+  line += file;
+  line += '"';
+  return line;
+}
+
+std::string EditorWorkingFolder(std::string_view file) {
+  std::string folder = ParentFolder(file);
+  // "C:" alone would mean the drive's current folder, not its root.
+  if (folder.size() == 2 && folder[1] == ':') folder += '\\';
+  return folder;
+}
+
+}  // namespace mirvane

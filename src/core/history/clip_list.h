@@ -1,0 +1,152 @@
+// History records and the three lists that own them: text history, saved texts, graphic history.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/pictures/picture.h"
+#include "core/text/unicode_text.h"
+
+namespace mirvane {
+
+struct TClipRec {
+  std::string Text;      // the whole text, exactly as it was added
+  std::int32_t Len = 0;  // byte length of Text
+  // What was copied, when Text (its Shift-JIS form) does not give it back exactly; else empty.
+  std::u16string Original;
+  // The history file that holds this record as it would be written (with its companion
+  // when it has an original), as the last load or save left it; empty when none is known
+  // to. A record never changes once in a list (an edit makes a new one), so only the
+  // history files set it, on a const list.
+  mutable std::string StoredIn;
+};
+
+struct TGrhClipRec {
+  mirvane::Picture Picture;
+  std::string TypeName;  // "ビットマップ", "エンハンスドメタファイル" or empty
+  std::string TypeCode;  // "B", "M" or empty
+  std::string Title;
+  std::int32_t Height = 0;
+  std::int32_t Width = 0;
+  // The history file that holds this record as it would be written, as the last load or
+  // save left it; empty when none is known to. A record never changes once in a list (an
+  // edit makes a new one), so only the history files set it, on a const list.
+  mutable std::string StoredIn;
+};
+
+enum class Position { Top, Bottom };
+enum class MoveMode { Entry, Selection };
+enum class Direction { Up, Down };
+
+// The settings the list operations read, taken from the Settings record at the moment of each call.
+struct ListSettings {
+  std::int32_t MaxTCnt = 50;
+  std::int32_t MaxGCnt = 30;
+  bool MultiEnter = true;
+  std::string MultiLine;
+};
+
+inline constexpr std::size_t kDisplayLineBytes = 255;
+
+// The first 255 bytes of a text; the cut may fall inside a double-byte character.
+std::string DisplayLine(std::string_view text);
+
+struct ListEditor;
+
+// An ordered list of entries, index 0 at the top. Each entry owns its record; a record's
+// address stays the same while its entry lives, whatever moves around it, so a list box
+// mirroring the list may keep the record pointer as its row data.
+//
+// Text lists allow several selected entries and their current item is the focused
+// entry, selected or not. The graphic history selects one entry at most, and that
+// entry is its current item (-1 when none).
+//
+// The structure changes only through the operations declared below; the window side
+// reports the user's clicks with SetCurrent and Select, and after an operation re-reads
+// lines, selection and current item from here.
+template <typename Rec>
+class ClipList {
+ public:
+  static constexpr bool kSingleSelection = std::is_same_v<Rec, TGrhClipRec>;
+
+  struct Entry {
+    std::string line;
+    std::unique_ptr<Rec> record;
+    bool selected = false;
+  };
+
+  int Count() const { return static_cast<int>(entries_.size()); }
+  bool Empty() const { return entries_.empty(); }
+  const std::string& Line(int index) const { return entries_.at(index).line; }
+  const Rec& Record(int index) const { return *entries_.at(index).record; }
+  bool IsSelected(int index) const { return entries_.at(index).selected; }
+  int SelectedCount() const;
+  int Current() const { return current_; }
+
+  // -1 clears the current item. In the graphic history the current item is also the
+  // only selected entry.
+  void SetCurrent(int index);
+  // In the graphic history selecting an entry makes it current and deselects the
+  // others; deselecting the current entry leaves no current item.
+  void Select(int index, bool selected);
+
+ private:
+  friend struct ListEditor;
+  std::vector<Entry> entries_;
+  int current_ = -1;
+};
+
+using TextList = ClipList<TClipRec>;
+using GraphicList = ClipList<TGrhClipRec>;
+
+// An equal text (byte for byte, and the same original) already in the list moves to the
+// top instead; otherwise at the limit MaxTCnt exactly one entry, the last, is removed first.
+void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings);
+void AddTextItem(TextList& list, std::string text, Position position, const ListSettings& settings);
+
+// The list keeps its own copy of the picture (pass an rvalue to hand it over). There is
+// no duplicate rule; the limit is MaxGCnt.
+void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, Position position,
+                    const ListSettings& settings);
+
+// index must be valid; the entry keeps its place and its selection.
+void ReplaceTextItem(TextList& list, CapturedText text, int index);
+inline void ReplaceTextItem(TextList& list, std::string text, int index) {
+  ReplaceTextItem(list, CapturedText{std::move(text), {}}, index);
+}
+
+std::string JoinSelectedTexts(const TextList& list, const ListSettings& settings);
+
+// The selected texts joined as JoinSelectedTexts joins them, with the joined originals
+// when any of them has one (the separator converted by codec).
+CapturedText JoinSelected(const TextList& list, const ListSettings& settings, const TextCodec& codec);
+
+// The record's text with its original.
+CapturedText TextOf(const TClipRec& rec);
+
+template <typename Rec>
+void DeleteSelectedItems(ClipList<Rec>& list);
+
+template <typename Rec>
+void ClearList(ClipList<Rec>& list);
+
+// In the graphic history, which selects one entry at most, true changes nothing and
+// false leaves no current item.
+template <typename Rec>
+void SelectAllItems(ClipList<Rec>& list, bool selected);
+
+// Moves from the current item; the moved-to index becomes the current item and, in a
+// text list, joins the selection.
+template <typename Rec>
+void MoveItem(ClipList<Rec>& list, MoveMode mode, Direction direction);
+
+void CopyToSavedTexts(const TextList& history, TextList& saved, const ListSettings& settings,
+                      const TextCodec& codec);
+
+}  // namespace mirvane

@@ -1,0 +1,817 @@
+// History files: loading and saving the three lists as numbered files in the program folder.
+#include "core/history/history_files.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "core/pictures/bmp_file.h"
+#include "core/pictures/picture_file.h"
+#include "core/text/comma_text.h"
+#include "core/text/sjis.h"
+#include "core/text/unicode_text.h"
+
+namespace mirvane {
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+
+std::string Join(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !sjis::EndsWithChar(path, '\\')) path += '\\';
+  path += name;
+  return path;
+}
+
+std::string Stem(std::string_view path) {
+  return std::string(path.substr(0, path.size() - FileExtension(path).size()));
+}
+
+std::string Number(int number) {
+  std::string digits = std::to_string(number);
+  if (number >= 0 && digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return digits;
+}
+
+void CreateFolderOf(FileSystem& fs, std::string_view path) {
+  const std::string folder = ParentFolder(path);
+  if (!folder.empty()) fs.CreateDirectories(folder);
+}
+
+std::string_view FileNamePart(std::string_view path) {
+  const std::string folder = ParentFolder(path);
+  return folder.empty() ? path : path.substr(folder.size() + 1);
+}
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// File names compare as Windows compares them for the names we make: single-byte letters
+// without case, double-byte characters exactly.
+bool SameFileName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size();) {
+    const std::size_t n = sjis::CharLength(a, i);
+    if (n != sjis::CharLength(b, i)) return false;
+    if (n == 1 ? AsciiLower(a[i]) != AsciiLower(b[i]) : a.substr(i, n) != b.substr(i, n)) return false;
+    i += n;
+  }
+  return true;
+}
+
+// Throws FileError naming the file: the user is told which one, as another program may hold it.
+void WriteHistoryFile(FileSystem& fs, const std::string& path, std::string_view bytes) {
+  try {
+    fs.WriteAtomically(path, bytes);
+  } catch (const FileError& e) {
+    throw FileError("履歴ファイル[" + path + "]を書き込めません。\r\n" + e.what());
+  }
+}
+
+// The contents of the files a save works on, and where each content lies now. A content
+// the save cannot place otherwise is known by its bytes, each distinct one hashed once
+// (pictures are large); a record that a file is known to hold is known by the record, and
+// a file no wanted record is known to be in is not read at all.
+// A view stays valid as long as the list or the storage it points into.
+// A text's content is its file and its companion together.
+class DiskContents {
+ public:
+  using Make = std::function<std::vector<std::uint8_t>()>;
+
+  // companion is what goes beside the file with it (a text's original), empty for nothing.
+  int Intern(std::string_view content, std::string_view companion = {}) {
+    const auto [it, added] = ids_.try_emplace({content, companion}, static_cast<int>(contents_.size()));
+    if (added) Push({content, companion, {}});
+    return it->second;
+  }
+  // A content of its own, never matched by bytes; make gives the bytes when it is written.
+  int Add(std::string_view bytes, std::string_view companion = {}) { return Push({bytes, companion, {}}); }
+  int Add(Make make) { return Push({{}, {}, std::move(make)}); }
+  // What a file holds that the new set does not want, left unread.
+  int Unknown() { return Push({}); }
+
+  std::string_view Companion(int id) const { return contents_[static_cast<std::size_t>(id)].companion; }
+  // Writes the file itself; its companion is the caller's.
+  void Write(FileSystem& fs, const std::string& path, int id) const {
+    const Stored& c = contents_[static_cast<std::size_t>(id)];
+    if (c.make) {
+      const std::vector<std::uint8_t> bytes = c.make();
+      WriteHistoryFile(fs, path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } else {
+      WriteHistoryFile(fs, path, c.bytes);
+    }
+  }
+  void Hold(const std::string& path, int id) {
+    Drop(path);
+    holder_[path] = id;
+    where_[static_cast<std::size_t>(id)].insert(path);
+  }
+  void Drop(const std::string& path) {
+    const auto it = holder_.find(path);
+    if (it == holder_.end()) return;
+    where_[static_cast<std::size_t>(it->second)].erase(path);
+    holder_.erase(it);
+  }
+  // The content the file holds now, or -1 when it holds none that counts.
+  int Content(const std::string& path) const {
+    const auto it = holder_.find(path);
+    return it == holder_.end() ? -1 : it->second;
+  }
+  const std::set<std::string>& Places(int id) const { return where_[static_cast<std::size_t>(id)]; }
+
+ private:
+  struct Stored {
+    std::string_view bytes;
+    std::string_view companion;
+    Make make;
+  };
+  int Push(Stored c) {
+    contents_.push_back(std::move(c));
+    where_.emplace_back();
+    return static_cast<int>(contents_.size()) - 1;
+  }
+
+  using Key = std::pair<std::string_view, std::string_view>;
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      const std::hash<std::string_view> h;
+      return h(k.first) ^ (h(k.second) * 31);
+    }
+  };
+  std::unordered_map<Key, int, KeyHash> ids_;
+  std::vector<Stored> contents_;
+  std::vector<std::set<std::string>> where_;
+  std::map<std::string, int> holder_;
+};
+
+struct SlotWrite {
+  std::string path;
+  int content;
+};
+
+// Writes every target so that no content the new set wants is ever only in the file being
+// replaced. Targets are in numbering order; the highest ready one goes first, so entries
+// that move down the list are copied before their old place is reused. When every pending
+// target waits on another (entries that swapped places), the content of the highest one
+// goes to a spare file first. beforeReplace runs just before a file is replaced; write
+// puts a content into a file.
+void WriteWithoutLoss(DiskContents& disk, const std::vector<SlotWrite>& targets,
+                      const std::function<std::string(int content)>& spareFor,
+                      const std::function<void(const std::string& path)>& beforeReplace,
+                      const std::function<void(const std::string& path, int content)>& write,
+                      std::vector<std::string>& spares) {
+  std::set<int> wanted;
+  for (const SlotWrite& t : targets) wanted.insert(t.content);
+  std::set<std::size_t> pending;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (disk.Content(targets[i].path) != targets[i].content) pending.insert(i);
+  }
+  const auto ready = [&](const std::string& path) {
+    const int now = disk.Content(path);
+    return now < 0 || wanted.count(now) == 0 || disk.Places(now).size() >= 2;
+  };
+  while (!pending.empty()) {
+    auto pick = pending.rbegin();
+    while (pick != pending.rend() && !ready(targets[*pick].path)) ++pick;
+    if (pick == pending.rend()) {
+      pick = pending.rbegin();
+      const int content = disk.Content(targets[*pick].path);
+      const std::string spare = spareFor(content);
+      write(spare, content);
+      spares.push_back(spare);
+      disk.Hold(spare, content);
+    }
+    const SlotWrite& t = targets[*pick];
+    if (disk.Content(t.path) >= 0) beforeReplace(t.path);
+    write(t.path, t.content);
+    disk.Hold(t.path, t.content);
+    pending.erase(std::next(pick).base());
+  }
+}
+
+constexpr std::string_view kCompanionExtension = ".utf8";
+
+std::string CompanionPath(std::string_view path) { return Stem(path) + std::string(kCompanionExtension); }
+
+// FNV-1a: ties a companion to the exact bytes of the file it was written with.
+std::uint64_t Fingerprint(std::string_view bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : bytes) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string CompanionHeader(std::string_view text) {
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Fingerprint(text)));
+  return std::string(kUtf8Bom) + "sjis " + std::to_string(text.size()) + " " + hex + "\r\n";
+}
+
+// Nothing for a text that code page 932 holds: its folder stays as it always was.
+std::string CompanionBytes(const TClipRec& rec) {
+  if (rec.Original.empty()) return {};
+  return CompanionHeader(rec.Text) + Utf8FromUtf16(rec.Original);
+}
+
+// The original a companion holds for text, or nothing when the companion belongs to other
+// bytes (a file replaced by a program that knows no companions, a save cut short) or is damaged.
+std::optional<std::u16string> CompanionOriginal(std::string_view companion, std::string_view text) {
+  const std::string header = CompanionHeader(text);
+  if (companion.substr(0, header.size()) != header) return std::nullopt;
+  std::optional<std::u16string> original = Utf16FromUtf8(companion.substr(header.size()));
+  if (!original || original->empty()) return std::nullopt;
+  return original;
+}
+
+// The companions that exist, by the canonical name of the file they go with.
+std::set<std::string> ExistingCompanions(const FileSystem& fs, std::string_view base, std::int64_t lowest,
+                                         std::int64_t highest) {
+  std::set<std::string> found;
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, lowest, highest, kCompanionExtension)) {
+    found.insert(NumberedFileName(base, number));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string_view FileExtension(std::string_view path) {
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); i += sjis::CharLength(path, i)) {
+    if (path[i] == '.' || path[i] == '\\' || path[i] == ':') last = i;
+  }
+  if (last == std::string_view::npos || path[last] != '.') return {};
+  return path.substr(last);
+}
+
+std::string NumberedFileName(std::string_view base, int number) {
+  const std::string_view ext = FileExtension(base);
+  std::string name = Stem(base) + Number(number);
+  for (std::size_t i = 0; i < ext.size();) {
+    const std::size_t len = sjis::CharLength(ext, i);
+    if (len == 1 && ext[i] >= 'A' && ext[i] <= 'Z') {
+      name += static_cast<char>(ext[i] - 'A' + 'a');
+    } else {
+      name.append(ext, i, len);
+    }
+    i += len;
+  }
+  return name;
+}
+
+std::string ReadFileText(const FileSystem& fs, const std::string& path) { return fs.ReadAll(path); }
+
+void WriteFileText(FileSystem& fs, const std::string& path, std::string_view text) {
+  fs.WriteAtomically(path, text);
+}
+
+std::vector<std::pair<int, std::string>> ExistingNumberedFiles(const FileSystem& fs, std::string_view base,
+                                                               std::int64_t lowest, std::int64_t highest,
+                                                               std::string_view extension) {
+  const std::string folder = ParentFolder(base);
+  const std::string stem = Stem(base);
+  const std::string_view prefix = FileNamePart(stem);
+  const std::string ext(extension.empty() ? FileExtension(base) : extension);
+  std::vector<std::pair<int, std::string>> found;
+  for (const std::string& name : fs.ListFiles(folder)) {
+    if (name.size() < prefix.size() + ext.size() + 3 || !SameFileName(name.substr(0, prefix.size()), prefix))
+      continue;
+    const std::string_view digits =
+        std::string_view(name).substr(prefix.size(), name.size() - prefix.size() - ext.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const std::int64_t number = std::stoll(std::string(digits));
+    if (number < lowest || number > highest || number > INT32_MAX) continue;
+    const std::string canonical = stem + Number(static_cast<int>(number)) + ext;
+    if (!SameFileName(name, FileNamePart(canonical))) continue;
+    found.emplace_back(static_cast<int>(number), folder.empty() ? name : folder + "\\" + name);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+namespace {
+// Throws FileError with the reason.
+void MoveAside(FileSystem& fs, const std::string& path, const std::string& folder) {
+  fs.CreateDirectories(folder);
+  const std::string_view name = FileNamePart(path);
+  const std::string_view ext = FileExtension(name);
+  const std::string stem(name.substr(0, name.size() - ext.size()));
+  std::string target = Join(folder, name);
+  for (int n = 2; fs.Exists(target); ++n) {
+    if (n > 10000) throw FileError("移し先に同じ名前のファイルが多すぎます。");
+    target = Join(folder, stem + " (" + std::to_string(n) + ")" + std::string(ext));
+  }
+  fs.Move(path, target);
+}
+
+// For a save that must not replace the file otherwise: the user is told which file and why.
+void SetAsideOrThrow(FileSystem& fs, const std::string& path, const std::string& folder) {
+  try {
+    MoveAside(fs, path, folder);
+  } catch (const FileError& e) {
+    throw FileError("読み込めない履歴ファイル[" + path + "]を History\\unreadable に移せません。\r\n" +
+                    e.what());
+  }
+}
+}  // namespace
+
+bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& folder) {
+  try {
+    MoveAside(fs, path, folder);
+    return true;
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int32_t maxTCnt,
+                 const std::string& asideFolder) {
+  ListSettings limits;
+  limits.MaxTCnt = maxTCnt;
+  int setAside = 0;
+  const std::set<std::string> companions = ExistingCompanions(fs, base, 1, maxTCnt);
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt)) {
+    CapturedText text;
+    try {
+      text.Text = ReadFileText(fs, path);
+    } catch (const std::exception&) {
+      // Too large for memory, locked, denied: whatever the cause, the start goes on.
+      if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
+      continue;
+    }
+    if (companions.count(NumberedFileName(base, number)) != 0) {
+      try {
+        const std::string companion = ReadFileText(fs, CompanionPath(path));
+        if (auto original = CompanionOriginal(companion, text.Text)) text.Original = std::move(*original);
+      } catch (const std::exception&) {
+        // Without its companion the text still loads in its Shift-JIS form.
+      }
+    }
+    const TClipRec* last = list.Empty() ? nullptr : &list.Record(list.Count() - 1);
+    AddTextItem(list, std::move(text), Position::Bottom, limits);
+    // A new entry is the file's; a duplicate only moved an entry that already was another's.
+    const TClipRec& added = list.Record(list.Count() - 1);
+    if (&added != last && added.StoredIn.empty()) added.StoredIn = NumberedFileName(base, number);
+  }
+  return setAside;
+}
+
+void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
+                  std::int32_t maxTCnt, bool overFg, const std::string& asideFolder) {
+  CreateFolderOf(fs, base);
+  if (!clearFirst) {
+    // A series: the numbers go on past the files already there unless they may be replaced.
+    std::int64_t n = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+      ++n;
+      while (!overFg && n < INT32_MAX && fs.Exists(NumberedFileName(base, static_cast<int>(n)))) ++n;
+      WriteFileText(fs, NumberedFileName(base, static_cast<int>(n)), TextFileBytes(TextOf(list.Record(i))));
+    }
+    return;
+  }
+
+  // The numbers 0 to MaxTCnt count as free: their old files are replaced or deleted, but
+  // only once nothing wanted is lost by it.
+  const auto existing = ExistingNumberedFiles(fs, base, 0, INT32_MAX);
+  std::set<int> taken;
+  for (const auto& [number, path] : existing) taken.insert(number);
+  std::deque<std::string> stored;
+  DiskContents disk;
+  std::vector<SlotWrite> targets;
+  std::set<int> targetNumbers;
+  std::deque<std::string> companionBytes;
+  std::map<std::string, int> storedIn;    // the files records are known to be in, and their content
+  std::set<std::uint64_t> unplacedSizes;  // of the texts no file is known to hold
+  // A record with an original is known to be in its file only while the companion is there too.
+  std::set<std::string> companions = ExistingCompanions(fs, base, 0, INT32_MAX);
+  std::int64_t n = 0;
+  for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
+    ++n;
+    while (!overFg && n > maxTCnt && n < INT32_MAX && taken.count(static_cast<int>(n)) != 0) ++n;
+    const TClipRec& rec = list.Record(i);
+    companionBytes.push_back(CompanionBytes(rec));
+    int content;
+    if (rec.StoredIn.empty() || (!rec.Original.empty() && companions.count(rec.StoredIn) == 0)) {
+      content = disk.Intern(rec.Text, companionBytes.back());
+      unplacedSizes.insert(rec.Text.size());
+    } else {
+      content = disk.Add(rec.Text, companionBytes.back());
+      storedIn.emplace(rec.StoredIn, content);
+    }
+    targets.push_back({NumberedFileName(base, static_cast<int>(n)), content});
+    targetNumbers.insert(static_cast<int>(n));
+  }
+
+  // What the files that will be replaced or deleted hold now. A file a record is known to
+  // be in holds that record; any other is read only when it has the size of a text whose
+  // place is unknown, since only then could it hold a wanted entry.
+  for (const auto& [number, path] : existing) {
+    if (number > maxTCnt && targetNumbers.count(number) == 0) continue;
+    const std::string name = NumberedFileName(base, number);
+    if (const auto known = storedIn.find(name); known != storedIn.end()) {
+      disk.Hold(name, known->second);
+      continue;
+    }
+    if (unplacedSizes.empty()) {
+      disk.Hold(name, disk.Unknown());
+      continue;
+    }
+    bool read = false;
+    try {
+      fs.ReadPart(path, 0, [&](std::string_view, std::uint64_t size) -> FileSystem::Part {
+        if (unplacedSizes.count(size) == 0) return {};
+        std::string& text = stored.emplace_back(static_cast<std::size_t>(size), '\0');
+        read = true;
+        return {0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}};
+      });
+    } catch (const std::exception&) {
+      if (!asideFolder.empty()) SetAsideOrThrow(fs, path, asideFolder);
+      continue;
+    }
+    if (!read) {
+      disk.Hold(name, disk.Unknown());
+      continue;
+    }
+    // (A deque keeps its elements in place as it grows.)
+    const std::string& text = stored.back();
+    std::string_view companion;
+    if (companions.count(name) != 0) {
+      try {
+        std::string bytes = ReadFileText(fs, CompanionPath(path));
+        // A companion that does not belong to its file adds nothing to what the file holds.
+        if (CompanionOriginal(bytes, text)) {
+          stored.push_back(std::move(bytes));
+          companion = stored.back();
+        }
+      } catch (const std::exception&) {
+      }
+    }
+    // Held under the name the targets spell, so a file listed in other letter case is the same file.
+    disk.Hold(name, disk.Intern(text, companion));
+  }
+  std::vector<std::string> spares;
+  int nextSpare = static_cast<int>(std::min<std::int64_t>(n, INT32_MAX - 1));
+  const auto spareFor = [&](int) {
+    std::string path;
+    do {
+      ++nextSpare;
+      path = NumberedFileName(base, nextSpare);
+    } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path));
+    return path;
+  };
+  // The companion goes first: a file whose new companion is not yet written, or whose
+  // old one is still there, never takes a companion that belongs to other bytes.
+  const auto write = [&](const std::string& path, int content) {
+    const std::string_view companion = disk.Companion(content);
+    if (!companion.empty()) {
+      WriteHistoryFile(fs, CompanionPath(path), companion);
+      companions.insert(path);
+    } else if (companions.count(path) != 0) {
+      fs.Delete(CompanionPath(path));
+      companions.erase(path);
+    }
+    disk.Write(fs, path, content);
+  };
+  try {
+    WriteWithoutLoss(
+        disk, targets, spareFor, [](const std::string&) {}, write, spares);
+  } catch (...) {
+    // Which file holds what is no longer known: the next save reads them.
+    for (int i = 0; i < list.Count(); ++i) list.Record(i).StoredIn.clear();
+    throw;
+  }
+  for (std::size_t i = 0; i < targets.size(); ++i)
+    list.Record(static_cast<int>(i)).StoredIn = targets[i].path;
+
+  for (const auto& [number, path] : existing) {
+    if (number <= maxTCnt && targetNumbers.count(number) == 0 && fs.Exists(path)) fs.Delete(path);
+  }
+  for (const std::string& spare : spares) {
+    fs.Delete(spare);
+    if (companions.count(spare) != 0) fs.Delete(CompanionPath(spare));
+  }
+  // Companions left by numbers the new set no longer uses, or whose text now needs none.
+  std::set<std::string> wantCompanion;
+  for (const SlotWrite& t : targets) {
+    if (!disk.Companion(t.content).empty()) wantCompanion.insert(t.path);
+  }
+  if (companions.empty()) return;
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, kCompanionExtension)) {
+    const bool target = targetNumbers.count(number) != 0;
+    if ((number <= maxTCnt && !target) ||
+        (target && wantCompanion.count(NumberedFileName(base, number)) == 0)) {
+      fs.Delete(path);
+    }
+  }
+}
+
+std::string IndexLine(int number, std::string_view typeName, std::string_view title) {
+  // CR, LF and byte 26 are never trail bytes, so a plain byte scan cannot split a character.
+  std::string clean(title);
+  for (char& c : clean) {
+    if (c == '\r' || c == '\n' || c == kCtrlZ) c = ' ';
+  }
+  // A title cut inside its last character would take the closing quote for a trail byte.
+  const std::size_t last = sjis::LastCharPos(clean);
+  if (last != std::string::npos && last + 1 == clean.size() &&
+      sjis::IsLeadByte(static_cast<unsigned char>(clean[last]))) {
+    clean.pop_back();
+  }
+  std::string line = Number(number);
+  line += ',';
+  line += typeName;
+  line += ',';
+  line += QuoteCommaField(clean);
+  return line;
+}
+
+namespace {
+
+constexpr std::string_view kBitmapKind = "ビットマップ";
+
+struct IndexEntry {
+  std::string number;  // as written, it names the file
+  std::string kind;
+  std::string title;
+};
+
+std::vector<IndexEntry> ReadIndex(std::string index) {
+  // The index is read as a text file, which ends at the first Ctrl+Z.
+  const std::size_t eof = index.find(kCtrlZ);
+  if (eof != std::string::npos) index.resize(eof);
+  std::vector<IndexEntry> entries;
+  sjis::ForEachLine(index, [&](std::string_view line) {
+    std::vector<std::string> fields = ReadCommaText(line);
+    if (fields.size() < 3) return;
+    entries.push_back({std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
+  });
+  return entries;
+}
+
+std::string PicturePath(const std::string& stem, std::string_view number, std::string_view kind) {
+  return stem + std::string(number) + (kind == kBitmapKind ? ".bmp" : ".emf");
+}
+
+// A bitmap's pixels are read straight into the picture; other forms are read whole first.
+Picture ReadPictureFile(const FileSystem& fs, const std::string& path) {
+  constexpr std::size_t kHeadBytes = 4096;  // the largest header and palette with room to spare
+  Picture picture;
+  std::vector<std::uint8_t> whole;
+  fs.ReadPart(path, kHeadBytes, [&](std::string_view head, std::uint64_t size) -> FileSystem::Part {
+    if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+      if (std::optional<BmpLayout> layout = ReadBmpLayout(AsBytes(head), size)) {
+        DibImage& dib = picture.content.emplace<DibImage>(std::move(layout->image));
+        dib.pixels.resize(layout->pixelBytes);
+        return {layout->pixelOffset, dib.pixels};
+      }
+    }
+    if (size > whole.max_size()) throw FileError("the file " + path + " is too large for memory");
+    whole.resize(static_cast<std::size_t>(size));
+    return {0, whole};
+  });
+  if (picture.IsEmpty()) picture = ReadPicture(whole);
+  return picture;
+}
+
+int SetAsideEveryPicture(FileSystem& fs, const std::string& indexPath, const std::string& asideFolder) {
+  int setAside = 0;
+  for (const char* ext : {".bmp", ".emf"}) {
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
+      if (SetAsideFile(fs, path, asideFolder)) ++setAside;
+    }
+  }
+  return setAside;
+}
+
+}  // namespace
+
+int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& indexPath, std::int32_t maxGCnt,
+                       const std::string& asideFolder) {
+  if (!fs.Exists(indexPath)) return 0;
+  std::string index;
+  try {
+    index = fs.ReadAll(indexPath);
+  } catch (const std::exception&) {
+    // Without the index no picture can be placed, and the next save would remove them all.
+    if (asideFolder.empty() || !SetAsideFile(fs, indexPath, asideFolder)) return 0;
+    return 1 + SetAsideEveryPicture(fs, indexPath, asideFolder);
+  }
+
+  ListSettings limits;
+  limits.MaxGCnt = maxGCnt;
+  const std::string stem = Stem(indexPath);
+  int setAside = 0;
+  for (const IndexEntry& entry : ReadIndex(std::move(index))) {
+    const std::string path = PicturePath(stem, entry.number, entry.kind);
+    if (!fs.Exists(path)) continue;
+    Picture picture;
+    try {
+      picture = ReadPictureFile(fs, path);
+    } catch (const std::exception&) {
+      // Unreadable, a form the readers refuse, too large for memory: kept, never loaded.
+      if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
+      continue;
+    }
+    AddGraphicItem(list, std::move(picture), entry.title, Position::Bottom, limits);
+    list.Record(list.Count() - 1).StoredIn = path;
+  }
+  return setAside;
+}
+
+void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
+                        std::int32_t maxGCnt, const std::string& asideFolder) {
+  CreateFolderOf(fs, indexPath);
+  const std::string stem = Stem(indexPath);
+
+  struct NewEntry {
+    int number;
+    const TGrhClipRec* rec;
+    std::string path;
+    int content = -1;
+  };
+  // A picture no file is known to hold is known by its bytes; one a file is known to hold
+  // is made into bytes only if it has to be written.
+  DiskContents disk;
+  std::deque<std::vector<std::uint8_t>> unplaced;
+  std::map<std::string, int> storedIn;
+  std::vector<NewEntry> entries;
+  for (int i = 0; i < list.Count(); ++i) {
+    const TGrhClipRec& rec = list.Record(i);
+    if (rec.Picture.IsEmpty()) continue;
+    NewEntry e{i + 1, &rec, PicturePath(stem, Number(i + 1), rec.TypeName)};
+    if (rec.StoredIn.empty()) {
+      unplaced.push_back(WritePicture(rec.Picture));
+      e.content = disk.Intern(AsChars(unplaced.back()));
+    } else {
+      e.content = disk.Add([&rec] { return WritePicture(rec.Picture); });
+      storedIn.emplace(rec.StoredIn, e.content);
+    }
+    entries.push_back(std::move(e));
+  }
+
+  // The pictures the index on disk names, each as the bytes it would be written as now,
+  // so an entry that only moved is known wherever it lies. Only when some picture's place
+  // is unknown are the files no record is known to be in read.
+  std::deque<std::string> stored;
+  std::set<std::string> indexed;  // the files the index on disk names
+  std::optional<std::string> indexOnDisk;
+  if (fs.Exists(indexPath)) {
+    std::string index;
+    bool readable = true;
+    try {
+      index = fs.ReadAll(indexPath);
+      indexOnDisk = index;
+    } catch (const std::exception&) {
+      readable = false;
+    }
+    if (!readable) {
+      if (!asideFolder.empty()) {
+        SetAsideOrThrow(fs, indexPath, asideFolder);
+        SetAsideEveryPicture(fs, indexPath, asideFolder);
+      }
+    } else {
+      for (const IndexEntry& entry : ReadIndex(std::move(index))) {
+        const std::string path = PicturePath(stem, entry.number, entry.kind);
+        if (disk.Content(path) >= 0 || !fs.Exists(path)) continue;
+        const auto known = storedIn.find(path);
+        if (known != storedIn.end() || unplaced.empty()) {
+          disk.Hold(path, known != storedIn.end() ? known->second : disk.Unknown());
+          indexed.insert(path);
+          continue;
+        }
+        try {
+          const std::vector<std::uint8_t> bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
+          stored.emplace_back(AsChars(bytes));
+        } catch (const std::exception&) {
+          continue;  // nothing the loader could take from it either
+        }
+        disk.Hold(path, disk.Intern(stored.back()));
+        indexed.insert(path);
+      }
+    }
+  }
+
+  // The index as it would read now: every entry of the new set at a file that holds it,
+  // other than the one about to be replaced.
+  const auto writeIndex = [&](const std::string& avoid) {
+    std::string index;
+    std::set<std::string> named;
+    for (const NewEntry& e : entries) {
+      const std::string ext = e.path.substr(e.path.size() - 4);
+      for (const std::string& place : disk.Places(e.content)) {
+        if (place == avoid || place.size() < stem.size() + 4 || place.compare(place.size() - 4, 4, ext) != 0)
+          continue;
+        const std::string number = place.substr(stem.size(), place.size() - stem.size() - 4);
+        std::string line = IndexLine(0, e.rec->TypeName, e.rec->Title);
+        line.replace(0, line.find(','), number);
+        index += line + "\r\n";
+        named.insert(place);
+        break;
+      }
+    }
+    fs.WriteAtomically(indexPath, index);
+    indexOnDisk = std::move(index);
+    indexed = std::move(named);
+  };
+
+  std::vector<SlotWrite> targets;
+  std::set<int> targetNumbers;
+  for (const NewEntry& e : entries) {
+    targets.push_back({e.path, e.content});
+    targetNumbers.insert(e.number);
+  }
+  std::vector<std::string> spares;
+  int nextSpare = entries.empty() ? 0 : entries.back().number;
+  const auto spareFor = [&](int content) {
+    std::string path;
+    for (;;) {
+      ++nextSpare;
+      if (targetNumbers.count(nextSpare) != 0) continue;
+      const std::string name = stem + Number(nextSpare);
+      if (fs.Exists(name + ".bmp") || fs.Exists(name + ".emf")) continue;
+      // The spare keeps the kind of the file it copies, so the index can name it.
+      for (const auto& place : disk.Places(content)) return name + place.substr(place.size() - 4);
+      return name + ".emf";
+    }
+  };
+  const auto beforeReplace = [&](const std::string& path) {
+    if (indexed.count(path) != 0) writeIndex(path);
+  };
+  const auto write = [&](const std::string& path, int content) { disk.Write(fs, path, content); };
+  try {
+    WriteWithoutLoss(disk, targets, spareFor, beforeReplace, write, spares);
+    std::string index;
+    for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
+    if (index != indexOnDisk) fs.WriteAtomically(indexPath, index);
+  } catch (...) {
+    // Which file holds what is no longer known: the next save reads them.
+    for (int i = 0; i < list.Count(); ++i) list.Record(i).StoredIn.clear();
+    throw;
+  }
+  for (const NewEntry& e : entries) e.rec->StoredIn = e.path;
+
+  std::set<std::string> kept;
+  for (const NewEntry& e : entries) kept.insert(e.path);
+  for (const NewEntry& e : entries) {
+    const std::string twin =
+        stem + Number(e.number) + (e.path.compare(e.path.size() - 4, 4, ".bmp") == 0 ? ".emf" : ".bmp");
+    fs.Delete(twin);
+  }
+  for (const char* ext : {".bmp", ".emf"}) {
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
+      if (targetNumbers.count(number) == 0) fs.Delete(path);
+    }
+  }
+  for (const std::string& spare : spares) fs.Delete(spare);
+}
+
+int LoadHistories(FileSystem& fs, const HistorySettings& settings, TextList& clipList, TextList& textList,
+                  GraphicList& graphicList) {
+  const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
+  int setAside = 0;
+  if (settings.SaveText) {
+    setAside +=
+        LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), settings.MaxTCnt, aside);
+  }
+  setAside +=
+      LoadTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt, aside);
+  if (settings.SaveGraphic) {
+    setAside += LoadGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName),
+                                   settings.MaxGCnt, aside);
+  }
+  return setAside;
+}
+
+std::string SetAsideMessage(int count) {
+  return "読み込めない履歴ファイルが" + std::to_string(count) +
+         "個あったため、History\\unreadable に移しました。";
+}
+
+void SaveHistories(FileSystem& fs, const HistorySettings& settings, const TextList& clipList,
+                   const TextList& textList, const GraphicList& graphicList) {
+  const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
+  if (settings.SaveText) {
+    SaveTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), true, settings.MaxTCnt,
+                 settings.OverFg, aside);
+  }
+  SaveTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), true, settings.MaxTCnt,
+               settings.OverFg, aside);
+  if (settings.SaveGraphic) {
+    SaveGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt,
+                       aside);
+  }
+}
+
+}  // namespace mirvane

@@ -1,0 +1,137 @@
+// Enhanced metafile and placeable Windows metafile recognisers.
+#include "core/pictures/metafile_file.h"
+#include "core/little_endian.h"
+
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace mirvane {
+
+namespace {
+
+using le::S32;
+using le::U16;
+using le::U32;
+
+constexpr std::uint32_t kEmrHeader = 1;
+constexpr std::uint32_t kEmrEof = 14;
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr std::size_t kEmfHeaderSize = 88;
+constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
+constexpr std::size_t kPlaceableHeaderSize = 22;
+constexpr std::size_t kMetaHeaderSize = 18;
+
+std::int16_t S16(std::span<const std::uint8_t> b, std::size_t at) {
+  return static_cast<std::int16_t>(U16(b, at));
+}
+
+[[noreturn]] void FailEmf(const std::string& what) { throw PictureFileError("EMF: " + what); }
+[[noreturn]] void FailWmf(const std::string& what) { throw PictureFileError("WMF: " + what); }
+
+// extent * 96 / unitsPerInch, rounded half away from zero as MulDiv does.
+std::int32_t ToPixels(std::int64_t extent, std::int64_t unitsPerInch, const char* form) {
+  const std::int64_t px = (std::llabs(extent) * 96 + unitsPerInch / 2) / unitsPerInch;
+  if (px > std::numeric_limits<std::int32_t>::max()) {
+    throw PictureFileError(std::string(form) + ": the picture frame is too large");
+  }
+  return static_cast<std::int32_t>(px);
+}
+
+}  // namespace
+
+bool LooksLikeEnhancedMetafile(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 44 && U32(bytes, 0) == kEmrHeader && U32(bytes, 40) == kEmfSignature;
+}
+
+bool LooksLikePlaceableMetafile(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 4 && U32(bytes, 0) == kPlaceableKey;
+}
+
+Metafile ReadEnhancedMetafile(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kEmfHeaderSize) FailEmf("the header is truncated");
+  if (!LooksLikeEnhancedMetafile(bytes)) FailEmf("not an enhanced metafile");
+  const std::uint32_t headerSize = U32(bytes, 4);
+  const std::uint32_t total = U32(bytes, 48);
+  if (headerSize < kEmfHeaderSize || headerSize % 4 != 0) FailEmf("bad header record size");
+  if (total > bytes.size()) {
+    FailEmf("truncated: " + std::to_string(bytes.size()) + " of " + std::to_string(total) + " bytes");
+  }
+  if (headerSize > total) FailEmf("the header record runs past the end of the metafile");
+  const std::uint32_t descChars = U32(bytes, 60);
+  const std::uint32_t descOffset = U32(bytes, 64);
+  if (descChars != 0 &&
+      (descOffset < kEmfHeaderSize || descOffset + std::uint64_t{descChars} * 2 > headerSize)) {
+    FailEmf("the description runs outside the header record");
+  }
+
+  bool ended = false;
+  for (std::uint64_t pos = 0; pos < total;) {
+    if (total - pos < 8) FailEmf("a record is cut off at the end");
+    const std::uint32_t type = U32(bytes, static_cast<std::size_t>(pos));
+    const std::uint32_t size = U32(bytes, static_cast<std::size_t>(pos) + 4);
+    if (size < 8 || size % 4 != 0) FailEmf("bad record size " + std::to_string(size));
+    if (size > total - pos) FailEmf("a record runs past the end of the metafile");
+    pos += size;
+    if (type == kEmrEof) {
+      ended = true;
+      break;
+    }
+  }
+  if (!ended) FailEmf("no end-of-file record");
+
+  Metafile meta;
+  meta.form = Metafile::Form::Enhanced;
+  const std::int64_t frameWidth = std::int64_t{S32(bytes, 32)} - S32(bytes, 24);
+  const std::int64_t frameHeight = std::int64_t{S32(bytes, 36)} - S32(bytes, 28);
+  meta.width = ToPixels(frameWidth, 2540, "EMF");
+  meta.height = ToPixels(frameHeight, 2540, "EMF");
+  meta.bytes.assign(bytes.begin(), bytes.begin() + total);
+  return meta;
+}
+
+Metafile ReadPlaceableMetafile(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < kPlaceableHeaderSize + kMetaHeaderSize) FailWmf("the header is truncated");
+  if (!LooksLikePlaceableMetafile(bytes)) FailWmf("not a placeable metafile");
+  std::uint16_t checksum = 0;
+  for (std::size_t at = 0; at < 20; at += 2) checksum ^= U16(bytes, at);
+  if (checksum != U16(bytes, 20)) FailWmf("the header checksum does not match");
+  const std::uint16_t unitsPerInch = U16(bytes, 14);
+  if (unitsPerInch == 0) FailWmf("zero units per inch");
+
+  const auto meta = bytes.subspan(kPlaceableHeaderSize);
+  const std::uint16_t type = U16(meta, 0);
+  if ((type != 1 && type != 2) || U16(meta, 2) != kMetaHeaderSize / 2) FailWmf("bad metafile header");
+  const std::uint64_t total = std::uint64_t{U32(meta, 6)} * 2;
+  if (total < kMetaHeaderSize) FailWmf("bad metafile size");
+  if (total > meta.size()) {
+    FailWmf("truncated: " + std::to_string(meta.size()) + " of " + std::to_string(total) + " bytes");
+  }
+
+  bool ended = false;
+  for (std::uint64_t pos = kMetaHeaderSize; pos < total;) {
+    if (total - pos < 6) FailWmf("a record is cut off at the end");
+    const std::uint64_t size = std::uint64_t{U32(meta, static_cast<std::size_t>(pos))} * 2;
+    const std::uint16_t function = U16(meta, static_cast<std::size_t>(pos) + 4);
+    if (size < 6) FailWmf("bad record size");
+    if (size > total - pos) FailWmf("a record runs past the end of the metafile");
+    pos += size;
+    if (function == 0) {
+      ended = true;
+      break;
+    }
+  }
+  if (!ended) FailWmf("no end-of-file record");
+
+  Metafile result;
+  result.form = Metafile::Form::Placeable;
+  const std::int64_t boxWidth = std::int64_t{S16(bytes, 10)} - S16(bytes, 6);
+  const std::int64_t boxHeight = std::int64_t{S16(bytes, 12)} - S16(bytes, 8);
+  result.width = ToPixels(boxWidth, unitsPerInch, "WMF");
+  result.height = ToPixels(boxHeight, unitsPerInch, "WMF");
+  result.bytes.assign(bytes.begin(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(kPlaceableHeaderSize + total));
+  return result;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,74 @@
+// The picture a graphic history item holds: a device-independent bitmap or a metafile.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <variant>
+#include <vector>
+
+namespace mirvane {
+
+struct RgbQuad {
+  std::uint8_t blue = 0, green = 0, red = 0, reserved = 0;
+  friend bool operator==(const RgbQuad&, const RgbQuad&) = default;
+};
+
+// The depths a device-independent bitmap may have.
+constexpr bool IsValidBitCount(std::uint32_t bits) {
+  return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+// A bitmap kept in the device-independent form the clipboard or a file gave:
+// rows padded to 4 bytes, bottom row first unless topDown.
+struct DibImage {
+  std::int32_t width = 0;
+  std::int32_t height = 0;  // always positive; see topDown
+  bool topDown = false;
+  std::uint16_t bitCount = 24;           // 1, 4, 8, 16, 24 or 32
+  std::uint32_t compression = 0;         // 0 = BI_RGB, 3 = BI_BITFIELDS (masks below)
+  std::array<std::uint32_t, 3> masks{};  // red, green, blue, for BI_BITFIELDS
+  std::int32_t xPelsPerMeter = 0, yPelsPerMeter = 0;
+  std::vector<RgbQuad> palette;
+  std::vector<std::uint8_t> pixels;
+
+  std::size_t Stride() const { return ((static_cast<std::size_t>(width) * bitCount + 31) / 32) * 4; }
+  friend bool operator==(const DibImage&, const DibImage&) = default;
+};
+
+// A metafile. Enhanced metafiles are kept as their bytes; a placeable Windows
+// metafile read from a file is kept in that form so it can be written back in it.
+struct Metafile {
+  enum class Form { Enhanced, Placeable };
+  Form form = Form::Enhanced;
+  std::vector<std::uint8_t> bytes;
+  std::int32_t width = 0;  // pixels at 96 dots per inch
+  std::int32_t height = 0;
+  friend bool operator==(const Metafile&, const Metafile&) = default;
+};
+
+struct Picture {
+  std::variant<std::monostate, DibImage, Metafile> content;
+
+  bool IsBitmap() const { return std::holds_alternative<DibImage>(content); }
+  bool IsMetafile() const { return std::holds_alternative<Metafile>(content); }
+  bool IsEmpty() const { return std::holds_alternative<std::monostate>(content); }
+  const DibImage& Bitmap() const { return std::get<DibImage>(content); }
+  const Metafile& Meta() const { return std::get<Metafile>(content); }
+  std::int32_t Width() const;
+  std::int32_t Height() const;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+inline std::int32_t Picture::Width() const {
+  if (IsBitmap()) return Bitmap().width;
+  if (IsMetafile()) return Meta().width;
+  return 0;
+}
+
+inline std::int32_t Picture::Height() const {
+  if (IsBitmap()) return Bitmap().height;
+  if (IsMetafile()) return Meta().height;
+  return 0;
+}
+
+}  // namespace mirvane

@@ -1,0 +1,57 @@
+// The picture writer of the item saves and the numbered series.
+#include "core/pictures/picture_save.h"
+
+#include "core/history/history_files.h"
+#include "core/pictures/jpeg_codec.h"
+#include "core/pictures/picture_convert.h"
+#include "core/pictures/picture_file.h"
+
+namespace mirvane {
+
+bool IsJpegName(std::string_view name) {
+  const std::string_view ext = FileExtension(name);
+  if (ext.size() != 4) return false;
+  constexpr std::string_view kJpg = ".JPG";
+  for (std::size_t i = 0; i < ext.size(); ++i) {
+    char c = ext[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kJpg[i]) return false;
+  }
+  return true;
+}
+
+std::vector<std::uint8_t> PictureFileBytes(const Picture& picture, int code, std::string_view name,
+                                           int quality, const MetafileRenderer& renderer) {
+  if (picture.IsEmpty()) throw PictureFileError("the item holds no picture");
+  const bool jpegName = IsJpegName(name);
+  if (picture.IsMetafile()) {
+    if (!jpegName) return WritePicture(picture);
+    return EncodeJpeg(renderer.Render(picture.Meta()), quality);
+  }
+  const DibImage& bitmap = picture.Bitmap();
+  if (code == kFormatColours256) {
+    const std::vector<std::uint8_t> jpeg = EncodeJpeg(bitmap, kQuantizingQuality);
+    if (jpegName) return jpeg;
+    return DecodeJpegQuantizedToBmp(jpeg, kQuantizedColours);
+  }
+  if (jpegName) return EncodeJpeg(bitmap, quality);
+  switch (code) {
+    case kFormatMonochrome:
+      return WriteBmpInForm(bitmap, BitmapForm::Monochrome);
+    case kFormatColours16:
+      return WriteBmpInForm(bitmap, BitmapForm::Colors16);
+    case kFormatRgb24:
+      return WriteBmpInForm(bitmap, BitmapForm::Rgb24);
+    default:
+      return WritePicture(picture);
+  }
+}
+
+void SavePicture(FileSystem& fs, const GraphicList& list, int index, int code, const std::string& name,
+                 int quality, const MetafileRenderer& renderer) {
+  const std::vector<std::uint8_t> bytes =
+      PictureFileBytes(list.Record(index).Picture, code, name, quality, renderer);
+  fs.WriteAtomically(name, AsChars(bytes));
+}
+
+}  // namespace mirvane

@@ -1,0 +1,177 @@
+// Clipboard monitoring: which notifications arm the timer, what the timer takes, and the viewer chain link.
+#include "core/history/clipboard_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/platform_error.h"
+
+namespace mirvane {
+namespace {
+
+class FakeClipboard : public ClipboardSource {
+ public:
+  std::optional<std::string> text;
+  std::optional<Picture> picture;
+  bool pictureUnreadable = false;
+  bool privateMark = false;
+
+  bool HasText() override { return text.has_value(); }
+  CapturedText ReadText() override { return {*text, {}}; }
+  bool HasPicture() override { return picture.has_value(); }
+  Picture ReadPicture() override {
+    if (pictureUnreadable) throw PlatformError("クリップボードを開けません");
+    return *picture;
+  }
+  bool IsPrivate() override { return privateMark; }
+};
+
+class FakeForeground : public ForegroundWindow {
+ public:
+  std::string className = "Notepad";
+  std::string title = "(無題) - メモ帳";
+  int classNameAsked = 0;
+
+  std::string ClassName() override {
+    ++classNameAsked;
+    return className;
+  }
+  std::string Title() override { return title; }
+};
+
+class RecordingSink : public CaptureSink {
+ public:
+  std::vector<std::string> texts;
+  std::vector<std::pair<Picture, std::string>> pictures;
+  bool failPictures = false;
+
+  void AddText(CapturedText text) override { texts.push_back(std::move(text.Text)); }
+  void AddPicture(const Picture& picture, std::string title) override {
+    if (failPictures) throw std::runtime_error("out of resources");
+    pictures.emplace_back(picture, std::move(title));
+  }
+};
+
+Picture SmallBitmap() {
+  DibImage dib;
+  dib.width = 1;
+  dib.height = 1;
+  dib.pixels = {0x10, 0x20, 0x30, 0x00};
+  return Picture{dib};
+}
+
+TEST(ClipWatch, NotificationArmsTheTimerOnlyWhenNothingSuppressesIt) {
+  const struct {
+    ClipWatchState state;
+    const char* foregroundClass;
+    bool arms;
+  } cases[] = {
+      {{}, "OPUSAPP", true},
+      {{.ClipViewStop = true}, "Notepad", false},
+      {{.FEditMode = true}, "Notepad", false},
+      {{.FClipWriting = true}, "Notepad", false},
+      {{.WordSkip = true}, "Notepad", true},
+      {{.WordSkip = true}, "OPUSAPP", false},
+      {{.WordSkip = true}, "OpusApp", false},
+      {{.WordSkip = true}, "opusapp", false},
+      {{.WordSkip = true}, "OPUSAPP2", true},
+      {{.WordSkip = true}, "", true},
+  };
+  for (const auto& c : cases) {
+    FakeForeground foreground;
+    foreground.className = c.foregroundClass;
+    EXPECT_EQ(ShouldArmClipTimer(c.state, foreground), c.arms) << c.foregroundClass;
+    if (!c.state.WordSkip) {
+      EXPECT_EQ(foreground.classNameAsked, 0);
+    }
+  }
+}
+
+TEST(ClipCapture, TextIsTakenBeforeAnyPictureEvenWhenEmpty) {
+  for (const char* text : {"コピーした文", ""}) {
+    FakeClipboard clipboard;
+    clipboard.text = text;
+    clipboard.picture = SmallBitmap();
+    FakeForeground foreground;
+    RecordingSink sink;
+    CaptureClipboard(clipboard, foreground, true, sink);
+    EXPECT_EQ(sink.texts, std::vector<std::string>{text});
+    EXPECT_TRUE(sink.pictures.empty());
+  }
+}
+
+TEST(ClipCapture, PictureIsTakenWithTheForegroundTitleOnlyWhenWanted) {
+  FakeClipboard clipboard;
+  clipboard.picture = SmallBitmap();
+  FakeForeground foreground;
+  foreground.title = "";
+  RecordingSink sink;
+
+  CaptureClipboard(clipboard, foreground, false, sink);
+  EXPECT_TRUE(sink.pictures.empty());
+
+  CaptureClipboard(clipboard, foreground, true, sink);
+  ASSERT_EQ(sink.pictures.size(), 1u);
+  EXPECT_EQ(sink.pictures[0].first, SmallBitmap());
+  EXPECT_EQ(sink.pictures[0].second, "");
+  EXPECT_TRUE(sink.texts.empty());
+
+  FakeClipboard nothing;
+  CaptureClipboard(nothing, foreground, true, sink);
+  EXPECT_EQ(sink.pictures.size(), 1u);
+  EXPECT_TRUE(sink.texts.empty());
+}
+
+TEST(ClipCapture, PrivateContentIsNeverTaken) {
+  FakeClipboard clipboard;
+  clipboard.privateMark = true;
+  clipboard.text = "パスワード";
+  clipboard.picture = SmallBitmap();
+  FakeForeground foreground;
+  RecordingSink sink;
+  CaptureClipboard(clipboard, foreground, true, sink);
+  clipboard.text.reset();
+  CaptureClipboard(clipboard, foreground, true, sink);
+  EXPECT_TRUE(sink.texts.empty());
+  EXPECT_TRUE(sink.pictures.empty());
+}
+
+TEST(ClipCapture, PictureFailuresAreSwallowed) {
+  FakeForeground foreground;
+  {
+    FakeClipboard clipboard;
+    clipboard.picture = SmallBitmap();
+    clipboard.pictureUnreadable = true;
+    RecordingSink sink;
+    EXPECT_NO_THROW(CaptureClipboard(clipboard, foreground, true, sink));
+    EXPECT_TRUE(sink.pictures.empty());
+  }
+  {
+    FakeClipboard clipboard;
+    clipboard.picture = SmallBitmap();
+    RecordingSink sink;
+    sink.failPictures = true;
+    EXPECT_NO_THROW(CaptureClipboard(clipboard, foreground, true, sink));
+  }
+  {
+    FakeClipboard clipboard;
+    clipboard.picture = Picture{};  // offered, but nothing usable came back
+    RecordingSink sink;
+    CaptureClipboard(clipboard, foreground, true, sink);
+    EXPECT_TRUE(sink.pictures.empty());
+  }
+}
+
+TEST(ClipChain, NextViewerFollowsOnlyWhenItIsTheOneLeaving) {
+  EXPECT_EQ(NextViewerAfterChainChange(0x100, 0x100, 0x200), 0x200u);
+  EXPECT_EQ(NextViewerAfterChainChange(0x100, 0x100, 0), 0u);
+  EXPECT_EQ(NextViewerAfterChainChange(0x100, 0x300, 0x400), 0x100u);
+  EXPECT_EQ(NextViewerAfterChainChange(0, 0x300, 0x400), 0u);
+}
+
+}  // namespace
+}  // namespace mirvane

@@ -1,0 +1,686 @@
+// History files: numbered names, text and picture round trips, damaged files and failed writes.
+#include "core/history/history_files.h"
+
+#include <gtest/gtest.h>
+
+#include "list_test_support.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/files/memory_file_system.h"
+#include "core/pictures/bmp_file.h"
+#include "core/pictures/picture_file.h"
+
+namespace mirvane {
+namespace {
+
+using testing::Limits;
+using testing::MakeTexts;
+using testing::Texts;
+using testing::Titles;
+
+using Names = std::vector<std::string>;
+
+const std::string kFolder = "C:\\Mirvane\\";
+const std::string kTxt = kFolder + "History\\HsTxt.dat";
+const std::string kIndex = kFolder + "History\\HsGrh.dat";
+const std::string kGrh = kFolder + "History\\HsGrh";
+
+std::string Txt(int n) { return NumberedFileName(kTxt, n); }
+
+std::string Grh(int n, const char* ext) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%03d", n);
+  return kGrh + digits + ext;
+}
+
+DibImage Pixels(int w, int h, std::uint8_t seed) {
+  DibImage d;
+  d.width = w;
+  d.height = h;
+  d.bitCount = 24;
+  d.pixels.resize(d.Stride() * static_cast<std::size_t>(h));
+  for (std::size_t i = 0; i < d.pixels.size(); ++i) d.pixels[i] = static_cast<std::uint8_t>(seed + i * 13);
+  return d;
+}
+
+std::string LoadData(const char* name) {
+  std::ifstream in(std::string(MIRVANE_TEST_DATA "/") + name, std::ios::binary);
+  EXPECT_TRUE(in) << "missing test data " << name;
+  return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string BmpBytes(const DibImage& d) { return std::string(AsChars(WriteBmp(d))); }
+
+TEST(NumberedFileName, StemNumberAndLowerCaseExtension) {
+  struct Case {
+    const char* base;
+    int number;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"C:\\P\\History\\HsTxt.dat", 1, "C:\\P\\History\\HsTxt001.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 42, "C:\\P\\History\\HsTxt042.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 999, "C:\\P\\History\\HsTxt999.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 1000, "C:\\P\\History\\HsTxt1000.dat"},
+      {"C:\\P\\History\\HsTxt.dat", 0, "C:\\P\\History\\HsTxt000.dat"},
+      {"C:\\P\\Text\\Mrvn.TXT", 2, "C:\\P\\Text\\Mrvn002.txt"},
+      {"D:\\out\\memo.Bmp", 3, "D:\\out\\memo003.bmp"},
+      {"C:\\a.b\\AtCp", 1, "C:\\a.b\\AtCp001"},
+      {"C:AtCp", 1, "C:AtCp001"},
+      {"AtCp.tar.GZ", 5, "AtCp.tar005.gz"},
+      // "ソ" ends in 0x5C; "ア" ends in 0x41, an upper-case A that must not be lowered.
+      {"C:\\x\\b.ソ", 1, "C:\\x\\b001.ソ"},
+      {"C:\\ソ\\memo.アTXT", 1, "C:\\ソ\\memo001.アtxt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumberedFileName(c.base, c.number), c.expected) << c.base;
+}
+
+TEST(TextHistoryFiles, TextsComeBackByteForByteInOrder) {
+  const std::vector<std::string> texts = {
+      "line 1\r\nline 2\r\n", "\ttabbed\t", std::string("nul\0and\x1a ctrl-z", 15), "", "ソ表ポ\\|",
+      "  trailing  ",
+  };
+  MemoryFileSystem fs;
+  SaveTextList(fs, MakeTexts(texts), kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), Txt(3), Txt(4), Txt(5), Txt(6)}));
+  EXPECT_EQ(fs.Content(Txt(3)), texts[2]);
+  EXPECT_EQ(fs.Content(Txt(4)), "");
+
+  TextList back;
+  LoadTextList(fs, back, kTxt, 50);
+  EXPECT_EQ(Texts(back), texts);
+}
+
+TEST(TextHistoryFiles, LoadSkipsMissingNumbersStopsAtTheLimitAndMergesDuplicates) {
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(2), "two");
+  fs.AddFile(Txt(4), "four");
+  fs.AddFile(Txt(5), "two");
+  fs.AddFile(Txt(6), "unreadable");
+  fs.SetUnreadable(Txt(6));
+  fs.AddFile(Txt(50), "fifty");
+  fs.AddFile(Txt(51), "fifty-one");
+  fs.AddFile(Txt(0), "zero");
+
+  TextList list;
+  LoadTextList(fs, list, kTxt, 50);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"two", "four", "fifty"}));
+
+  // The next save numbers them afresh and leaves nothing of the old set below the limit.
+  SaveTextList(fs, list, kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), Txt(3), Txt(51)}));
+  EXPECT_EQ(fs.Content(Txt(1)), "two");
+  EXPECT_EQ(fs.Content(Txt(3)), "fifty");
+}
+
+TEST(TextHistoryFiles, EmptyListClearsTheOldFiles) {
+  MemoryFileSystem fs;
+  for (int n : {0, 1, 7, 50, 51}) fs.AddFile(Txt(n), "old");
+  SaveTextList(fs, TextList{}, kTxt, true, 50, false);
+  EXPECT_EQ(fs.Files(), Names{Txt(51)});
+}
+
+TEST(TextHistoryFiles, NumbersAboveTheLimitAndWithoutClearingFollowOverFg) {
+  struct Case {
+    bool clearFirst;
+    bool overFg;
+    Names written;  // the numbers of the three items, top first
+  };
+  const Case cases[] = {
+      {true, false, {Txt(1), Txt(2), Txt(4)}},  // 3 > MaxTCnt and taken: passed over
+      {true, true, {Txt(1), Txt(2), Txt(3)}},
+      {false, false, {Txt(4), Txt(5), Txt(6)}},  // a series goes on after the files there
+      {false, true, {Txt(1), Txt(2), Txt(3)}},
+  };
+  for (const Case& c : cases) {
+    MemoryFileSystem fs;
+    for (int n : {1, 2, 3}) fs.AddFile(Txt(n), "old");
+    SaveTextList(fs, MakeTexts({"a", "b", "c"}), kTxt, c.clearFirst, 2, c.overFg);
+    EXPECT_EQ(fs.Content(c.written[0]), "a") << c.clearFirst << c.overFg;
+    EXPECT_EQ(fs.Content(c.written[1]), "b") << c.clearFirst << c.overFg;
+    EXPECT_EQ(fs.Content(c.written[2]), "c") << c.clearFirst << c.overFg;
+  }
+}
+
+TEST(TextHistoryFiles, FailedWriteLeavesTheFilesNotYetReplaced) {
+  MemoryFileSystem fs;
+  for (int n : {1, 2, 3, 4}) fs.AddFile(Txt(n), "old " + std::to_string(n));
+  fs.FailWritesTo(Txt(1));
+  EXPECT_THROW(SaveTextList(fs, MakeTexts({"new 1", "new 2"}), kTxt, true, 50, true), FileError);
+  // The highest number goes first.
+  EXPECT_EQ(fs.Content(Txt(2)), "new 2");
+  EXPECT_EQ(fs.Content(Txt(1)), "old 1");
+  // Nothing of the old set is deleted before every new file is written.
+  EXPECT_EQ(fs.Content(Txt(3)), "old 3");
+  EXPECT_EQ(fs.Content(Txt(4)), "old 4");
+}
+
+TEST(TextHistoryFiles, FullDiskLeavesTheOldHistoryWhole) {
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), std::string(50, 'o'));
+  fs.AddFile(Txt(2), std::string(50, 'p'));
+  // 100 bytes stored: the new 20-byte file 2 fits beside them, then the 60-byte file 1 does not.
+  fs.SetCapacity(125);
+  EXPECT_THROW(
+      SaveTextList(fs, MakeTexts({std::string(60, 'm'), std::string(20, 'n')}), kTxt, true, 50, true),
+      FileError);
+  EXPECT_EQ(fs.Content(Txt(1)), std::string(50, 'o'));
+  EXPECT_EQ(fs.Content(Txt(2)), std::string(20, 'n'));
+}
+
+TEST(TextHistoryFiles, HugeLimitsWorkFromTheFilesThatExist) {
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "one");
+  fs.AddFile(Txt(7), "seven");
+  fs.AddFile(Txt(2147483647), "at the very top");
+  fs.AddFile(kFolder + "History\\HsTxt99999999999.dat", "beyond any number");
+  fs.AddFile(kFolder + "History\\HsTxt07.dat", "not a name the program writes");
+  TextList list;
+  LoadTextList(fs, list, kTxt, INT32_MAX);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"one", "seven", "at the very top"}));
+
+  SaveTextList(fs, MakeTexts({"new", "one"}), kTxt, true, INT32_MAX, false);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), kFolder + "History\\HsTxt07.dat",
+                               kFolder + "History\\HsTxt99999999999.dat"}));
+  // A series past the last number cannot wrap around.
+  SaveTextList(fs, MakeTexts({"a", "b"}), kTxt, false, INT32_MAX, false);
+  EXPECT_EQ(fs.Content(Txt(3)), "a");
+}
+
+// A text and its original as one string, to compare what loads.
+std::string Key(const CapturedText& t) {
+  return t.Original.empty() ? t.Text : t.Text + " | " + Utf8FromUtf16(t.Original);
+}
+
+// What the next start would load from the disk as it stands.
+std::vector<std::string> Loadable(MemoryFileSystem& fs, int maxTCnt) {
+  TextList list;
+  LoadTextList(fs, list, kTxt, maxTCnt);
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(Key(TextOf(list.Record(i))));
+  return out;
+}
+
+bool Holds(const std::vector<std::string>& loaded, const std::string& text) {
+  return std::find(loaded.begin(), loaded.end(), text) != loaded.end();
+}
+
+// Kills the exit save after every single change to the disk: at each moment every entry of
+// the old set that the new set keeps, and every entry of the new set once written, loads,
+// every third one with the original its companion holds.
+TEST(TextHistoryFiles, KilledSaveNeverLosesAnEntry) {
+  struct Case {
+    const char* name;
+    int oldCount;
+    std::vector<int> order;  // the new list: -k is the new text k, k >= 0 the old text k
+    int maxTCnt;
+  };
+  std::vector<int> shifted, moved, reversed, dropping;
+  for (int k = 1; k <= 15; ++k) shifted.push_back(-k);
+  for (int k = 0; k < 35; ++k) shifted.push_back(k);
+  for (int k = 1; k < 10; ++k) moved.push_back(k);
+  moved.push_back(0);  // the top entry moved to the bottom: a cycle through every number
+  for (int k = 9; k >= 0; --k) reversed.push_back(k);
+  dropping = {-1, -2, 0, 1, 2, 5, 6, 7};  // 3 and 4 deleted, the rest past the limit
+  const Case cases[] = {
+      {"15 new over 35 old", 35, shifted, 50},
+      {"top moved to the bottom", 10, moved, 50},
+      {"reversed", 10, reversed, 50},
+      {"deleted and dropped", 10, dropping, 8},
+  };
+  const auto entry = [](int k) {
+    const std::string name = k < 0 ? "new " + std::to_string(-k) : "old " + std::to_string(k);
+    if (k % 3 != 0) return CapturedText{name, {}};
+    return CapturedText{name + " ??", *Utf16FromUtf8(name + " \xF0\x9F\x98\x80")};
+  };
+  // The old entries either loaded at the start, so the save knows their files, or added
+  // anew, so it reads the files to find them.
+  for (const bool loadedAtStart : {true, false})
+    for (const Case& c : cases) {
+      std::vector<std::string> newTexts;
+      for (int k : c.order) newTexts.push_back(Key(entry(k)));
+      MemoryFileSystem oldSet;
+      TextList oldList;
+      for (int k = 0; k < c.oldCount; ++k) AddTextItem(oldList, entry(k), Position::Bottom, Limits());
+      SaveTextList(oldSet, oldList, kTxt, true, 100, true);
+      int covered = 0;
+      std::set<std::string> written;
+      for (int budget = 0;; ++budget) {
+        // Records a save wrote are known to be in their files: each disk here is new to them.
+        TextList newList;
+        for (int k : c.order) AddTextItem(newList, entry(k), Position::Bottom, Limits());
+        for (std::size_t i = 0; loadedAtStart && i < c.order.size(); ++i) {
+          if (c.order[i] >= 0) newList.Record(static_cast<int>(i)).StoredIn = Txt(c.order[i] + 1);
+        }
+        MemoryFileSystem fs;
+        for (const std::string& name : oldSet.Files()) fs.AddFile(name, oldSet.Content(name));
+        fs.SetChangeBudget(budget);
+        try {
+          SaveTextList(fs, newList, kTxt, true, c.maxTCnt, true);
+        } catch (const FileError&) {
+        }
+        // A save that stayed within the budget ran to its end.
+        const bool finished = fs.ChangeCount() < budget;
+        const std::vector<std::string> loaded = Loadable(fs, c.maxTCnt);
+        for (int k : c.order) {
+          const std::string text = Key(entry(k));
+          if (k >= 0 || written.count(text) != 0) {
+            EXPECT_TRUE(Holds(loaded, text))
+                << c.name << ": " << text << " lost after " << budget << " changes";
+          }
+          if (Holds(loaded, text)) written.insert(text);
+        }
+        if (finished) {
+          EXPECT_EQ(loaded, newTexts) << c.name;
+          covered = fs.ChangeCount();
+          break;
+        }
+        ASSERT_LT(budget, 1000) << c.name;
+      }
+      std::printf("[ kill test ] %s%s: killed after each of %d changes, entries lost: 0\n", c.name,
+                  loadedAtStart ? " (loaded)" : "", covered);
+    }
+}
+
+// The exit save leaves alone every file that already holds its entry, without reading it,
+// and still leaves on disk exactly what a save of the same list into fresh files would.
+TEST(HistoryFiles, SaveLeavesFilesThatHoldTheirEntryUnreadAndUntouched) {
+  MemoryFileSystem fs;
+  for (int n = 1; n <= 4; ++n) fs.AddFile(Txt(n), "text " + std::to_string(n));
+  std::string index;
+  for (int n = 1; n <= 3; ++n) {
+    index += IndexLine(n, "ビットマップ", "p" + std::to_string(n)) + "\r\n";
+    fs.AddFile(Grh(n, ".bmp"), BmpBytes(Pixels(2, 2, static_cast<std::uint8_t>(n))));
+  }
+  fs.AddFile(kIndex, index);
+  TextList texts;
+  GraphicList pictures;
+  LoadTextList(fs, texts, kTxt, 50);
+  LoadGraphicHistory(fs, pictures, kIndex, 30);
+
+  const auto expectSameAsFresh = [&](const char* step) {
+    MemoryFileSystem fresh;
+    SaveTextList(fresh, MakeTexts(Texts(texts)), kTxt, true, 50, true);
+    GraphicList copy;
+    for (int i = 0; i < pictures.Count(); ++i)
+      AddGraphicItem(copy, pictures.Record(i).Picture, pictures.Record(i).Title, Position::Bottom, Limits());
+    SaveGraphicHistory(fresh, copy, kIndex, 30);
+    EXPECT_EQ(fs.Files(), fresh.Files()) << step;
+    for (const std::string& path : fresh.Files()) EXPECT_EQ(fs.Content(path), fresh.Content(path)) << step;
+  };
+  // How many files a save writes; unless a new picture has to be looked for among the
+  // files, it reads the index and nothing more.
+  const auto save = [&](bool newPicture = false) {
+    const int before = fs.WriteCount();
+    const std::size_t read = fs.BytesRead() + fs.Content(kIndex).size();
+    SaveTextList(fs, texts, kTxt, true, 50, true);
+    SaveGraphicHistory(fs, pictures, kIndex, 30);
+    if (!newPicture) {
+      EXPECT_EQ(fs.BytesRead(), read);
+    }
+    return fs.WriteCount() - before;
+  };
+
+  EXPECT_EQ(save(), 0) << "nothing changed";
+  expectSameAsFresh("nothing changed");
+
+  ReplaceTextItem(texts, "text 3 edited", 2);
+  EXPECT_EQ(save(), 1) << "an edited text: its own file";
+  EXPECT_EQ(fs.Content(Txt(3)), "text 3 edited");
+  expectSameAsFresh("one text edited");
+
+  // A capture at the top moves every entry down one number: all are rewritten, the
+  // last picture past the limit of three is dropped, and the index is written again
+  // before each picture file it names is replaced.
+  AddTextItem(texts, "new", Position::Top, Limits());
+  AddGraphicItem(pictures, Picture{Pixels(3, 3, 9)}, "new", Position::Top, Limits(50, 3));
+  EXPECT_EQ(save(true), 5 + 3 + 3 + 1);
+  expectSameAsFresh("moved down");
+  EXPECT_EQ(save(), 0) << "saved once, the files are known again";
+}
+
+TEST(TextHistoryFiles, OriginalsGoToCompanionsAndShiftJisTextsLeaveTheFolderAsBefore) {
+  const std::vector<CapturedText> texts = {
+      {"絵??", u"絵\U0001F600"}, {"abc", {}}, {"???", u"\uD55C\uAD6D\uC5B4"}, {"??", {}}};
+  MemoryFileSystem fs;
+  TextList list;
+  for (const CapturedText& t : texts) AddTextItem(list, t, Position::Bottom, Limits());
+  SaveTextList(fs, list, kTxt, true, 50, true);
+  const std::string c1 = kFolder + "History\\HsTxt001.utf8";
+  const std::string c3 = kFolder + "History\\HsTxt003.utf8";
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), c1, Txt(2), Txt(3), c3, Txt(4)}));
+  EXPECT_EQ(fs.Content(Txt(1)), "絵??");
+  EXPECT_EQ(fs.Content(c1).substr(0, 3), "\xEF\xBB\xBF");
+
+  TextList back;
+  LoadTextList(fs, back, kTxt, 50);
+  ASSERT_EQ(back.Count(), 4);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(TextOf(back.Record(i)), texts[static_cast<std::size_t>(i)]) << i;
+
+  // A companion that belongs to other bytes (the file replaced without it) is passed over,
+  // and saves remove companions with their numbers or once their text needs none.
+  fs.AddFile(kFolder + "History\\HsTxt002.utf8", fs.Content(c1));
+  TextList again;
+  LoadTextList(fs, again, kTxt, 50);
+  EXPECT_EQ(again.Record(1).Original, u"");
+  std::vector<CapturedText> fewer = {texts[1], texts[2]};
+  TextList next;
+  for (const CapturedText& t : fewer) AddTextItem(next, t, Position::Bottom, Limits());
+  SaveTextList(fs, next, kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), kFolder + "History\\HsTxt002.utf8"}));
+  TextList last;
+  LoadTextList(fs, last, kTxt, 50);
+  EXPECT_EQ(TextOf(last.Record(1)), texts[2]);
+
+  // Texts that code page 932 holds: the same files, byte for byte, as they always were.
+  MemoryFileSystem plain;
+  SaveTextList(plain, MakeTexts({"表示", "b"}), kTxt, true, 50, true);
+  EXPECT_EQ(plain.Files(), (Names{Txt(1), Txt(2)}));
+  EXPECT_EQ(plain.Content(Txt(1)), "表示");
+}
+
+// A loaded text with an original is left alone with its companion, unread, as long as the
+// companion is there; without it the text's files are written again.
+TEST(TextHistoryFiles, KnownTextKeepsItsCompanionUntouchedUntilTheCompanionGoes) {
+  MemoryFileSystem fs;
+  TextList first;
+  AddTextItem(first, CapturedText{"plain", {}}, Position::Bottom, Limits());
+  AddTextItem(first, CapturedText{"絵??", u"絵\U0001F600"}, Position::Bottom, Limits());
+  SaveTextList(fs, first, kTxt, true, 50, true);
+  const std::string companion = kFolder + "History\\HsTxt002.utf8";
+  const std::string companionBytes = fs.Content(companion);
+  TextList texts;
+  LoadTextList(fs, texts, kTxt, 50);
+  ASSERT_EQ(TextOf(texts.Record(1)), TextOf(first.Record(1)));
+
+  const auto save = [&] {
+    const int changes = fs.ChangeCount();
+    const std::size_t read = fs.BytesRead();
+    SaveTextList(fs, texts, kTxt, true, 50, true);
+    return std::pair{fs.ChangeCount() - changes, fs.BytesRead() - read};
+  };
+  EXPECT_EQ(save(), (std::pair<int, std::size_t>{0, 0})) << "nothing changed";
+  EXPECT_EQ(fs.Content(companion), companionBytes);
+
+  fs.Delete(companion);
+  EXPECT_EQ(save().first, 2) << "the companion, then its file";
+  EXPECT_EQ(fs.Content(companion), companionBytes);
+  EXPECT_EQ(Loadable(fs, 50), (std::vector<std::string>{"plain", Key(TextOf(first.Record(1)))}));
+  EXPECT_EQ(save(), (std::pair<int, std::size_t>{0, 0})) << "written once, known again";
+}
+
+TEST(TextHistoryFiles, FilesThatCannotBeReadAreSetAsideNotDestroyed) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "one");
+  fs.AddFile(Txt(2), "huge");
+  fs.SetTooLargeToRead(Txt(2));
+  fs.AddFile(Txt(3), "locked");
+  fs.SetUnreadable(Txt(3));
+  fs.AddFile(aside + "\\HsTxt002.dat", "set aside by an earlier start");
+  fs.AddFile(aside + "\\HsTxt002 (2).dat", "and another");
+
+  TextList list;
+  EXPECT_EQ(LoadTextList(fs, list, kTxt, 50, aside), 2);
+  EXPECT_EQ(Texts(list), std::vector<std::string>{"one"});
+  SaveTextList(fs, MakeTexts({"a", "b", "c"}), kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002 (3).dat"), "huge");
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt003.dat"), "locked");
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002.dat"), "set aside by an earlier start");
+  EXPECT_EQ(fs.Content(Txt(3)), "c");
+
+  // A file that turns unreadable between the start and the save is set aside by the save.
+  fs.SetUnreadable(Txt(2));
+  SaveTextList(fs, MakeTexts({"x"}), kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002 (4).dat"), "b");
+}
+
+TEST(TextHistoryFiles, AnUnreadableFileThatCannotBeSetAsideStopsTheSaveAndIsNamed) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "locked");
+  fs.SetUnreadable(Txt(1));
+  fs.AddFile(aside, "a file where the folder should be");
+  try {
+    SaveTextList(fs, MakeTexts({"new"}), kTxt, true, 50, true, aside);
+    FAIL() << "the save went on";
+  } catch (const FileError& e) {
+    // The user reads it in the error box, in the program's own language.
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "読み込めない履歴ファイル[" + Txt(1) + "]を History\\unreadable に移せません。\r\n", 0),
+              0u)
+        << e.what();
+  }
+  EXPECT_EQ(fs.Content(Txt(1)), "locked");
+}
+
+TEST(GraphicHistoryFiles, IndexLineQuotesTheTitleAndCleansWhatItCannotHold) {
+  EXPECT_EQ(IndexLine(1, "ビットマップ", "部分キャプチャ"), "001,ビットマップ,\"部分キャプチャ\"");
+  EXPECT_EQ(IndexLine(12, "エンハンスドメタファイル", "say \"hi\", ok"),
+            "012,エンハンスドメタファイル,\"say \"\"hi\"\", ok\"");
+  EXPECT_EQ(IndexLine(1000, "ビットマップ",
+                      "a\r\nb\x1a"
+                      "c"),
+            "1000,ビットマップ,\"a  b c\"");
+  EXPECT_EQ(IndexLine(1, "ビットマップ", "cut \x83"), "001,ビットマップ,\"cut \"");
+  EXPECT_EQ(IndexLine(1, "ビットマップ", "whole ポ"), "001,ビットマップ,\"whole ポ\"");
+}
+
+TEST(GraphicHistoryFiles, PicturesAndTitlesComeBackUnchanged) {
+  const std::string emf = LoadData("metafile/frame_100x50.emf");
+  const std::string wmf = LoadData("metafile/box_96x48.wmf");
+  GraphicList list;
+  AddGraphicItem(list, Picture{Pixels(5, 3, 1)}, "部分キャプチャ", Position::Bottom, Limits());
+  AddGraphicItem(list, ReadPicture(AsBytes(emf)), "a, \"b\"  c", Position::Bottom, Limits());
+  AddGraphicItem(list, ReadPicture(AsBytes(wmf)), "drop.wmf", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{Pixels(2, 2, 9)}, "ソフト表示ポ\\|", Position::Bottom, Limits());
+
+  MemoryFileSystem fs;  // no History folder yet
+  SaveGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(fs.Files(),
+            (Names{kGrh + ".dat", Grh(1, ".bmp"), Grh(2, ".emf"), Grh(3, ".emf"), Grh(4, ".bmp")}));
+  EXPECT_EQ(fs.Content(kIndex),
+            "001,ビットマップ,\"部分キャプチャ\"\r\n"
+            "002,エンハンスドメタファイル,\"a, \"\"b\"\"  c\"\r\n"
+            "003,エンハンスドメタファイル,\"drop.wmf\"\r\n"
+            "004,ビットマップ,\"ソフト表示ポ\\|\"\r\n");
+  EXPECT_EQ(fs.Content(Grh(2, ".emf")), emf);
+  EXPECT_EQ(fs.Content(Grh(3, ".emf")), wmf);  // a placeable metafile keeps its own form
+
+  GraphicList back;
+  LoadGraphicHistory(fs, back, kIndex, 30);
+  ASSERT_EQ(back.Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(back.Record(i).Title, list.Record(i).Title);
+    EXPECT_EQ(back.Record(i).TypeName, list.Record(i).TypeName);
+    EXPECT_EQ(back.Record(i).Width, list.Record(i).Width);
+    EXPECT_EQ(back.Record(i).Picture, list.Record(i).Picture) << i;
+  }
+}
+
+TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
+  MemoryFileSystem fs;
+  const std::string bmp = BmpBytes(Pixels(1, 1, 0));
+  const std::string emf = LoadData("metafile/frame_100x50.emf");
+  fs.AddFile(kIndex,
+             "001,ビットマップ,\"one\"\r\n"
+             "002,ビットマップ\r\n"  // two fields only
+             "003,ビットマップ,\"no file\"\r\n"
+             "004,ビットマップ,\"not a picture\"\r\n"
+             "005,ビットマップ,\"unreadable\"\r\n"
+             "7,BMP,\"seven, as written\"\r\n"  // any other kind is a metafile
+             "\r\n"
+             "008,ビットマップ,\"eight\"\n"
+             "\x1a"
+             "009,ビットマップ,\"after ctrl-z\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), bmp);
+  fs.AddFile(Grh(2, ".bmp"), bmp);
+  fs.AddFile(Grh(4, ".bmp"), "BM garbage");
+  fs.AddFile(Grh(5, ".bmp"), bmp);
+  fs.SetUnreadable(Grh(5, ".bmp"));
+  fs.AddFile(kGrh + "7.emf", emf);
+  fs.AddFile(Grh(7, ".emf"), "not this one");
+  fs.AddFile(kGrh + "7.bmp", bmp);
+  fs.AddFile(Grh(8, ".bmp"), bmp);
+  fs.AddFile(Grh(9, ".bmp"), bmp);
+
+  GraphicList list;
+  LoadGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"one", "seven, as written", "eight"}));
+  EXPECT_TRUE(list.Record(1).Picture.IsMetafile());
+  EXPECT_EQ(list.Record(1).TypeName, "エンハンスドメタファイル");
+}
+
+TEST(GraphicHistoryFiles, IndexLongerThanTheLimitKeepsTheFirstAndTheLast) {
+  MemoryFileSystem fs;
+  std::string index;
+  for (int n = 1; n <= 35; ++n) {
+    index += IndexLine(n, "ビットマップ", "p" + std::to_string(n)) + "\r\n";
+    fs.AddFile(Grh(n, ".bmp"), BmpBytes(Pixels(1, 1, 0)));
+  }
+  fs.AddFile(kIndex, index);
+  GraphicList list;
+  LoadGraphicHistory(fs, list, kIndex, 30);
+  ASSERT_EQ(list.Count(), 30);
+  EXPECT_EQ(list.Record(28).Title, "p29");
+  EXPECT_EQ(list.Record(29).Title, "p35");
+}
+
+TEST(GraphicHistoryFiles, SaveLeavesExactlyTheNewSet) {
+  MemoryFileSystem fs;
+  for (const char* old : {"001.bmp", "001.emf", "002.emf", "003.bmp", "030.emf", "031.bmp"}) {
+    fs.AddFile(kGrh + old, "old");
+  }
+  GraphicList list;
+  AddGraphicItem(list, ReadPicture(AsBytes(LoadData("metafile/frame_100x50.emf"))), "m", Position::Bottom,
+                 Limits());
+  AddGraphicItem(list, Picture{Pixels(1, 1, 0)}, "b", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{}, "nothing to store", Position::Bottom, Limits());
+  SaveGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(fs.Files(), (Names{kGrh + ".dat", Grh(1, ".emf"), Grh(2, ".bmp"), Grh(31, ".bmp")}));
+  EXPECT_EQ(fs.Content(kIndex), "001,エンハンスドメタファイル,\"m\"\r\n002,ビットマップ,\"b\"\r\n");
+}
+
+TEST(GraphicHistoryFiles, FailedWriteKeepsTheOldIndexAndPictures) {
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex, "001,ビットマップ,\"old\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), BmpBytes(Pixels(1, 1, 0)));
+  fs.AddFile(Grh(2, ".bmp"), BmpBytes(Pixels(1, 1, 0)));
+  fs.FailWritesTo(Grh(2, ".bmp"));
+  GraphicList list;
+  AddGraphicItem(list, Picture{Pixels(2, 2, 0)}, "new 1", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{Pixels(2, 2, 0)}, "new 2", Position::Bottom, Limits());
+  EXPECT_THROW(SaveGraphicHistory(fs, list, kIndex, 30), FileError);
+  EXPECT_EQ(fs.Content(kIndex), "001,ビットマップ,\"old\"\r\n");
+  EXPECT_TRUE(fs.Exists(Grh(2, ".bmp")));
+}
+
+TEST(GraphicHistoryFiles, PicturesThatCannotBeLoadedAreSetAside) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::string bmp = BmpBytes(Pixels(1, 1, 0));
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex, "001,ビットマップ,\"good\"\r\n002,ビットマップ,\"truncated\"\r\n003,x,\"huge\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), bmp);
+  fs.AddFile(Grh(2, ".bmp"), bmp.substr(0, bmp.size() - 1));
+  fs.AddFile(Grh(3, ".emf"), "EMF");
+  fs.SetTooLargeToRead(Grh(3, ".emf"));
+  GraphicList list;
+  EXPECT_EQ(LoadGraphicHistory(fs, list, kIndex, 30, aside), 2);
+  EXPECT_EQ(Titles(list), std::vector<std::string>{"good"});
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh002.bmp"), bmp.substr(0, bmp.size() - 1));
+
+  // An index that cannot be read takes every picture with it.
+  MemoryFileSystem lost;
+  lost.AddFile(kIndex, "001,ビットマップ,\"a\"\r\n");
+  lost.SetUnreadable(kIndex);
+  lost.AddFile(Grh(1, ".bmp"), bmp);
+  lost.AddFile(Grh(40, ".emf"), "EMF");
+  GraphicList none;
+  EXPECT_EQ(LoadGraphicHistory(lost, none, kIndex, 30, aside), 3);
+  EXPECT_EQ(lost.Files(), (Names{aside + "\\HsGrh.dat", aside + "\\HsGrh001.bmp", aside + "\\HsGrh040.emf"}));
+}
+
+TEST(GraphicHistoryFiles, KilledSaveKeepsEveryIndexedPictureLoadable) {
+  std::vector<Picture> old;
+  for (int k = 0; k < 5; ++k) old.push_back(Picture{Pixels(2, 2, static_cast<std::uint8_t>(k * 40))});
+  int covered = 0;
+  for (int budget = 0;; ++budget) {
+    GraphicList newList;  // two new pictures over the old five, then the old top moved to the bottom
+    AddGraphicItem(newList, Picture{Pixels(3, 1, 7)}, "new 1", Position::Bottom, Limits());
+    AddGraphicItem(newList, Picture{Pixels(1, 3, 8)}, "new 2", Position::Bottom, Limits());
+    for (int k : {1, 2, 3, 4, 0})
+      AddGraphicItem(newList, old[k], "old " + std::to_string(k), Position::Bottom, Limits());
+    MemoryFileSystem fs;
+    std::string index;
+    for (int k = 0; k < 5; ++k) {
+      index += IndexLine(k + 1, "ビットマップ", "old " + std::to_string(k)) + "\r\n";
+      fs.AddFile(Grh(k + 1, ".bmp"), std::string(AsChars(WritePicture(old[k]))));
+    }
+    fs.AddFile(kIndex, index);
+    fs.SetChangeBudget(budget);
+    try {
+      SaveGraphicHistory(fs, newList, kIndex, 30);
+    } catch (const FileError&) {
+    }
+    const bool finished = fs.ChangeCount() < budget;
+    GraphicList back;
+    LoadGraphicHistory(fs, back, kIndex, 30);
+    for (int k = 0; k < 5; ++k) {
+      bool found = false;
+      for (int i = 0; i < back.Count(); ++i) found = found || back.Record(i).Picture == old[k];
+      EXPECT_TRUE(found) << "old " << k << " lost after " << budget << " changes";
+    }
+    if (finished) {
+      EXPECT_EQ(Titles(back), Titles(newList));
+      covered = fs.ChangeCount();
+      break;
+    }
+    ASSERT_LT(budget, 200);
+  }
+  std::printf("[ kill test ] graphic history: killed after each of %d changes, entries lost: 0\n", covered);
+}
+
+TEST(Histories, SettingsDecideWhatIsLoadedAndSaved) {
+  MemoryFileSystem fs;
+  HistorySettings settings;
+  settings.ProgramFolder = "C:\\Mirvane";  // the missing "\" is added
+  settings.SaveText = false;
+  settings.SaveGraphic = false;
+  fs.AddFile(Txt(1), "kept from an earlier run");
+
+  TextList clip = MakeTexts({"clip"});
+  TextList saved = MakeTexts({"saved"});
+  GraphicList graphic;
+  AddGraphicItem(graphic, Picture{Pixels(1, 1, 0)}, "g", Position::Top, Limits());
+  SaveHistories(fs, settings, clip, saved, graphic);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), kFolder + "Text\\Mrvn001.txt"}));
+  EXPECT_EQ(fs.Content(Txt(1)), "kept from an earlier run");
+
+  settings.SaveText = true;
+  settings.SaveGraphic = true;
+  SaveHistories(fs, settings, clip, saved, graphic);
+  EXPECT_EQ(fs.Content(Txt(1)), "clip");
+  EXPECT_TRUE(fs.Exists(Grh(1, ".bmp")));
+
+  TextList clipBack, savedBack;
+  GraphicList graphicBack;
+  settings.SaveGraphic = false;
+  LoadHistories(fs, settings, clipBack, savedBack, graphicBack);
+  EXPECT_EQ(Texts(clipBack), std::vector<std::string>{"clip"});
+  EXPECT_EQ(Texts(savedBack), std::vector<std::string>{"saved"});
+  EXPECT_TRUE(graphicBack.Empty());
+  settings.SaveGraphic = true;
+  LoadHistories(fs, settings, clipBack, savedBack, graphicBack);
+  EXPECT_EQ(Titles(graphicBack), std::vector<std::string>{"g"});
+}
+
+}  // namespace
+}  // namespace mirvane
