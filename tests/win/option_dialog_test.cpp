@@ -76,7 +76,7 @@ class OptionDialogTest : public ::testing::Test {
 };
 
 TEST_F(OptionDialogTest, OkStoresChangesOnEveryTabAndUpdatesTheTray) {
-  settings_.MaxTCnt = 500;  // shown as 100, stored back as the user moves it
+  settings_.MaxTCnt = 500;  // shown as 100, and the user moves it down from there
   std::string shownTCnt, examples;
   EXPECT_TRUE(
       Show({[&] { shownTCnt = GetText(Control(TfrmOption::edtTCnt)); }, Spin(TfrmOption::UpDownTCnt, -1),
@@ -97,12 +97,17 @@ TEST_F(OptionDialogTest, OkStoresChangesOnEveryTabAndUpdatesTheTray) {
   EXPECT_EQ(trayUpdates_, 1);
 }
 
-TEST_F(OptionDialogTest, OkWithoutChangesKeepsTheRecordAndAnOutOfRangeValue) {
-  settings_.MaxGCnt = 99;
+TEST_F(OptionDialogTest, OkWithoutChangesKeepsTheRecordAndStoresWhatASpinnerShows) {
   settings_.ActClick = 9;
   const Settings before = settings_;
   EXPECT_TRUE(Show({Click(TfrmOption::ButOK)}));
   EXPECT_EQ(settings_, before);
+
+  settings_.JPG = 1000;
+  std::string shownJpg;
+  EXPECT_TRUE(Show({[&] { shownJpg = GetText(Control(TfrmOption::edtJpg)); }, Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(shownJpg, "100");
+  EXPECT_EQ(settings_.JPG, 100);
 }
 
 TEST_F(OptionDialogTest, UserFileCheckKeepsTheDialogOpenAndCancelStoresNothing) {

@@ -11,14 +11,16 @@ compiler_cache() {
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 }
 
-# Configures and builds one build: host, win64 or win32.
+# Configures and builds one build: host, win64 or win32; with targets after the
+# name, only those (and what they need).
 build_one() {
   local root=$1 name=$2 jobs arch launcher=()
+  local targets=("${@:3}")
   jobs=$(nproc)
   compiler_cache "$root"
   if [ "$name" = host ]; then
     cmake -S "$root" -B "$root/build/host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-    ninja -C "$root/build/host" -j "$jobs"
+    ninja -C "$root/build/host" -j "$jobs" "${targets[@]}"
     return
   fi
   arch=$([ "$name" = win64 ] && echo x86_64 || echo i686)
@@ -27,7 +29,7 @@ build_one() {
     -DMIRVANE_JPEG_PREFIX="$(jpeg_prefix "$arch")" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" \
     -DMIRVANE_TEST_TIME_SCALE="$([ "$name" = win32 ] && echo "$MIRVANE_EMULATION_SCALE" || echo 1)" >/dev/null
-  ninja -C "$root/build/$name" -j "$jobs"
+  ninja -C "$root/build/$name" -j "$jobs" "${targets[@]}"
 }
 
 # Configures and builds the three builds: host, win64, win32.

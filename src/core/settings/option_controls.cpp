@@ -18,12 +18,10 @@ const std::array<const char*, 4> kTrayActionNames{"ミルベインを開く", "�
 namespace {
 
 SpinnerValue Spinner(std::int32_t stored, SpinnerRange range) {
-  return {std::clamp(stored, range.min, range.max), false};
+  return {std::clamp(stored, range.min, range.max)};
 }
 
-void StoreSpinner(const SpinnerValue& spinner, std::int32_t& stored) {
-  if (spinner.changed) stored = spinner.position;
-}
+void StoreSpinner(const SpinnerValue& spinner, std::int32_t& stored) { stored = spinner.position; }
 
 int Choice(std::int32_t code, std::size_t count) {
   return code >= 0 && static_cast<std::size_t>(code) < count ? code : -1;

@@ -24,12 +24,10 @@ inline constexpr SpinnerRange kMCntRange{1, 30};
 inline constexpr SpinnerRange kMLenRange{2, 80};
 
 // A spinner cannot show a stored value outside its range (one written into the
-// registry by hand), so it shows the nearest end; storing that end back would
-// change a value the user never touched, so the stored value stays unless the
-// user moved the spinner.
+// registry by hand), so it shows the nearest end, and OK stores what it shows: the
+// dialog never keeps a value other than the one the user saw.
 struct SpinnerValue {
   std::int32_t position = 0;
-  bool changed = false;
   friend bool operator==(const SpinnerValue&, const SpinnerValue&) = default;
 };
 

@@ -1,6 +1,7 @@
 // The settings schema and the load, save and default walks over it.
 #include "core/settings/settings.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <variant>
 
@@ -32,7 +33,6 @@ FieldRef Postin(StoredSettings& s) {
 }
 
 std::string NotepadPath(const SettingsContext& c) { return c.windowsFolder + "\\" + "Notepad.EXE"; }
-std::string PaintPath(const SettingsContext& c) { return c.windowsFolder + "\\" + "Pbrush.EXE"; }
 
 // A boolean's default is the integer it reads as when missing: 0 or 1.
 struct Entry {
@@ -67,7 +67,7 @@ const Entry kSchema[] = {
     {"Option", "SaveGraphic", HotKeyOrOption<&Settings::SaveGraphic>, 0},
     {"Option", "AutoDir", HotKeyOrOption<&Settings::AutoDir>, 0, ""},
     {"Option", "EditExText", HotKeyOrOption<&Settings::EditExText>, 0, "", NotepadPath},
-    {"Option", "EditExGraphic", HotKeyOrOption<&Settings::EditExGraphic>, 0, "", PaintPath},
+    {"Option", "EditExGraphic", HotKeyOrOption<&Settings::EditExGraphic>, 0, "", DefaultPictureEditor},
     {"Option", "MaxTCnt", HotKeyOrOption<&Settings::MaxTCnt>, 50, "", nullptr, false, true},
     {"Option", "MultiEnter", HotKeyOrOption<&Settings::MultiEnter>, 1},
     {"Option", "MultiLine", HotKeyOrOption<&Settings::MultiLine>, 0, ""},
@@ -206,6 +206,16 @@ std::optional<std::int32_t> ParseStoredInteger(std::string_view text) {
   std::uint32_t bits = static_cast<std::uint32_t>(value);
   if (negative) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
+}
+
+std::string DefaultPictureEditor(const SettingsContext& c) { return c.windowsFolder + "\\" + "Pbrush.EXE"; }
+
+bool IsDefaultPictureEditor(std::string_view editor, const SettingsContext& context) {
+  const std::string standard = DefaultPictureEditor(context);
+  return std::equal(editor.begin(), editor.end(), standard.begin(), standard.end(), [](char a, char b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(a) == lower(b);
+  });
 }
 
 StoredSettings DefaultSettings(const SettingsContext& context) {

@@ -107,6 +107,11 @@ struct SettingsContext {
 // The program folder followed by "Mirvane.txt".
 std::string StandardCustomTextFile(const SettingsContext& context);
 
+// The picture editor a first start stores: Paint by its old name in the Windows folder.
+std::string DefaultPictureEditor(const SettingsContext& context);
+// Whether editor names that default, in any case (file names on Windows ignore it).
+bool IsDefaultPictureEditor(std::string_view editor, const SettingsContext& context);
+
 // Every value at its default, as a load from an empty store gives.
 StoredSettings DefaultSettings(const SettingsContext& context);
 

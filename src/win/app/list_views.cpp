@@ -10,6 +10,7 @@
 
 #include "app/main_window_ids.h"
 #include "app/preview_pane.h"
+#include "core/text/shown_line.h"
 #include "platform/win32_clipboard.h"
 #include "ui/application.h"
 #include "ui/dpi.h"
@@ -130,7 +131,8 @@ void ListViews::SyncListBox(Tab tab) {
   int widest = 0;
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, listFont_.get());
-  auto add = [&](const std::wstring& text) {
+  auto add = [&](const std::wstring& line) {
+    const std::wstring text = WideOf(WithLineBreakMarks(U16Of(line)));
     ListBox_AddString(box, text.c_str());
     SIZE size{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);

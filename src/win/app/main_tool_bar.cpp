@@ -86,6 +86,14 @@ int MainToolBar::Height() const {
   return rb.bottom - rb.top;
 }
 
+int MainToolBar::IdealWidth() const {
+  SIZE ideal{};
+  SendMessageW(toolBar_, TB_GETIDEALSIZE, FALSE, reinterpret_cast<LPARAM>(&ideal));
+  RECT borders{};
+  SendMessageW(rebar_, RB_GETBANDBORDERS, 0, reinterpret_cast<LPARAM>(&borders));
+  return ideal.cx + borders.left + borders.right;
+}
+
 bool MainToolBar::OnTop() const { return SendMessageW(toolBar_, TB_ISBUTTONCHECKED, kToMainTop, 0) != 0; }
 
 void MainToolBar::SetOnTop(bool onTop) {

@@ -23,6 +23,8 @@ class MainToolBar {
   HWND ToolBar() const { return toolBar_; }
   HWND ToolBarEdit() const { return toolBarEdit_; }
   int Height() const;
+  // The width the main band needs to show every button, its gripper and borders included.
+  int IdealWidth() const;
 
   // "常に手前に表示する": the window's always-on-top state.
   bool OnTop() const;

@@ -177,6 +177,19 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
+    case WM_SYSCOMMAND:
+      switch (wp & 0xFFF0) {
+        case kSysMnuOption:
+          OnCommand(kMnuOptOption, 0, nullptr);
+          return 0;
+        case kSysMnuHotKey:
+          OnCommand(kMnuOptHotKey, 0, nullptr);
+          return 0;
+        case kSysMnuAbout:
+          OnCommand(kMnuHpAbout, 0, nullptr);
+          return 0;
+      }
+      return Default(msg, wp, lp);
     case WM_DROPFILES:
       try {
         fileDrop_.WMDropFiles(reinterpret_cast<HDROP>(wp));
@@ -323,6 +336,8 @@ ListSettings TfrmMirva::CurrentListSettings() const {
 
 void TfrmMirva::LoadSettings() {
   RegistrySettingsStore store;
+  // No stored width: the first start on this machine, which sizes the window to what it shows.
+  const bool firstStart = !store.ReadString("Postin", "Width");
   const StoredSettings stored = mirvane::LoadSettings(store, MakeSettingsContext());
   windowState_ = stored.window;
 
@@ -338,6 +353,7 @@ void TfrmMirva::LoadSettings() {
   SetWindowPos(hwnd(), nullptr, p.Left, p.Top, p.Width, p.Height, SWP_NOZORDER | SWP_NOACTIVATE);
   startMaximized_ = p.WinState;
   hspl_ = p.HSpl;
+  if (firstStart) FitFirstWindow();
   FormResize();
 }
 

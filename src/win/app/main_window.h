@@ -101,6 +101,9 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
 
   // Layout (main_window_layout.cpp).
   void CreateControls();
+  // The first start's size: the tool bar and the three tabs whole at the current DPI, the
+  // list and the preview with room for a few lines each.
+  void FitFirstWindow();
   void FormResize();
   int Scale(int px) const;
   bool OnSplitterMouse(UINT msg, LPARAM lp);

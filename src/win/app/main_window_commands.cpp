@@ -212,11 +212,19 @@ void TfrmMirva::mnuOptFontClick() {
   // The font the lists show now, as the dialog's start.
   HFONT current = reinterpret_cast<HFONT>(SendMessageW(views_.ListBoxOf(Tab::Clip), WM_GETFONT, 0, 0));
   GetObjectW(current, sizeof lf, &lf);
+  // The face the system drew with, which is the one the dialog can find in its list when the
+  // stored name was replaced by another font; vertical ("@") faces are no list font.
+  HDC dc = GetDC(hwnd());
+  HGDIOBJ old = SelectObject(dc, current);
+  wchar_t face[LF_FACESIZE] = {};
+  if (GetTextFaceW(dc, LF_FACESIZE, face) > 0 && face[0] != L'@') lstrcpynW(lf.lfFaceName, face, LF_FACESIZE);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd(), dc);
   CHOOSEFONTW cf{};
   cf.lStructSize = sizeof cf;
   cf.hwndOwner = hwnd();
   cf.lpLogFont = &lf;
-  cf.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS;
+  cf.Flags = CF_INITTOLOGFONTSTRUCT | CF_SCREENFONTS | CF_NOVERTFONTS;
   if (!ChooseFontW(&cf)) return;
   ListFont& f = windowState_.font;
   f.Name = Narrow(lf.lfFaceName);
@@ -297,10 +305,11 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     case kMnuOptOption:  // also what the tray's "オプション..." item sends
       mnuOptOptionClick();
       break;
-    case kToMainOpt:
-    case kToMainHelp:
-      // A press on the button itself opens its menu too.
-      toolBar_.ShowDropDown(id);
+    case kToMainOpt:  // the button's body; its arrow opens the settings drop-down
+      mnuOptOptionClick();
+      break;
+    case kToMainHelp:  // the button's body; its arrow opens the help drop-down
+      tray_.OnCommand(kMnuHpHelp);
       break;
     default:
       // The tray's commands, help, the version dialog and the external editor.
@@ -352,6 +361,14 @@ bool TfrmMirva::PreTranslateMessage(MSG& msg) {
     }
     if (editMode_.PageKey(msg.wParam)) return true;
   }
+  // Ctrl+Tab and Ctrl+Page Down go to the next tab, Ctrl+Shift+Tab and Ctrl+Page Up to the one
+  // before, as in every tabbed window.
+  if (!FEditMode && msg.message == WM_KEYDOWN && GetKeyState(VK_CONTROL) < 0 &&
+      (msg.wParam == VK_TAB || msg.wParam == VK_NEXT || msg.wParam == VK_PRIOR)) {
+    const bool back = msg.wParam == VK_PRIOR || (msg.wParam == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+    SelectTab(static_cast<Tab>((static_cast<int>(ActiveTab()) + (back ? 2 : 1)) % 3));
+    return true;
+  }
   const HWND focus = GetFocus();
   const bool inList = views_.IsListBox(focus);
   const bool graphic = focus == views_.ListBoxOf(Tab::Graphic);
@@ -402,6 +419,23 @@ bool TfrmMirva::ChildKey(WPARAM key) {
         views_.SetQuote(!views_.Quote());
       }
       return true;
+    case VK_DOWN: {
+      // A list with nothing selected has its caret on the first entry already: the list box's
+      // own Down would go past it to the second.
+      const HWND box = GetFocus();
+      const bool multiple = (GetWindowLongW(box, GWL_STYLE) & LBS_EXTENDEDSEL) != 0;
+      const bool none = multiple ? ListBox_GetSelCount(box) == 0 : ListBox_GetCurSel(box) < 0;
+      if (!none || ListBox_GetCount(box) == 0 || GetKeyState(VK_SHIFT) < 0 || GetKeyState(VK_CONTROL) < 0)
+        return false;
+      if (multiple) {
+        ListBox_SetSel(box, TRUE, 0);
+        ListBox_SetCaretIndex(box, 0);
+      } else {
+        ListBox_SetCurSel(box, 0);
+      }
+      lstClipClick();
+      return true;
+    }
     case VK_LEFT:
       SelectTab(static_cast<Tab>((static_cast<int>(ActiveTab()) + 2) % 3));
       return true;

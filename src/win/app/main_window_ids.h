@@ -70,6 +70,13 @@ enum : int {
   kMnuHpAbout,
 };
 
+// Items added to the window menu (Alt+Space): the keyboard's way to the options, the hot
+// keys and the version dialog, the tool bar taking no focus. WM_SYSCOMMAND keeps the low
+// four bits of its command for the system, so these are multiples of 16.
+inline constexpr UINT kSysMnuOption = 0x1000;
+inline constexpr UINT kSysMnuHotKey = 0x1010;
+inline constexpr UINT kSysMnuAbout = 0x1020;
+
 // Hot key identifiers: activation, history menu, custom menu.
 inline constexpr int kHotKeyActive = 101;
 inline constexpr int kHotKeyPopupR = 102;

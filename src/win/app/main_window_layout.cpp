@@ -34,6 +34,26 @@ void TfrmMirva::CreateControls() {
   views_.MemoView().onDblClick = [this] { editMode_.MemoPreviewDblClick(); };
   listMenus_.Create();
   views_.ApplyListFont(windowState_.font);
+
+  HMENU windowMenu = GetSystemMenu(hwnd(), FALSE);
+  AppendMenuW(windowMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(windowMenu, MF_STRING, kSysMnuOption, Wide("オプション(&O)...").c_str());
+  AppendMenuW(windowMenu, MF_STRING, kSysMnuHotKey, Wide("ホットキーの設定(&K)...").c_str());
+  AppendMenuW(windowMenu, MF_STRING, kSysMnuAbout, Wide("バージョン情報(&A)...").c_str());
+}
+
+void TfrmMirva::FitFirstWindow() {
+  RECT tabRect{};
+  TabCtrl_GetItemRect(views_.TabControl(), 2, &tabRect);
+  const int clientWidth = std::max<int>(toolBar_.IdealWidth(), tabRect.right) + Scale(8);
+  hspl_ = Scale(180);
+  const int clientHeight = toolBar_.Height() + hspl_ + Scale(kSplitterHeight) + Scale(160);
+  RECT window, client;
+  GetWindowRect(hwnd(), &window);
+  GetClientRect(hwnd(), &client);
+  const int width = clientWidth + (window.right - window.left) - client.right;
+  const int height = clientHeight + (window.bottom - window.top) - client.bottom;
+  SetWindowPos(hwnd(), nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TfrmMirva::FormResize() {

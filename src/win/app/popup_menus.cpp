@@ -10,12 +10,14 @@
 #include "app/main_window_ids.h"
 #include "app/paste_target.h"
 #include "core/text/quote_lines.h"
+#include "core/text/shown_line.h"
 #include "core/text/text_tags.h"
 #include "dialogs/input_box.h"
 #include "dialogs/input_wizard_dialog.h"
 #include "platform/win32_clipboard.h"
 #include "platform/win32_clock.h"
 #include "platform/win32_file_system.h"
+#include "ui/application.h"
 #include "ui/handles.h"
 #include "ui/message_box.h"
 #include "ui/text.h"
@@ -46,7 +48,7 @@ void AppendItems(HMENU menu, const std::vector<MenuItem>& items, PasteCommands& 
       AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    const std::wstring caption = captionOf(item);
+    const std::wstring caption = WideOf(WithLineBreakMarks(U16Of(captionOf(item))));
     const UINT state = item.enabled ? MF_ENABLED : MF_GRAYED;
     if (!item.children.empty()) {
       HMENU sub = CreatePopupMenu();
@@ -67,10 +69,14 @@ PopupMenus::PopupMenus(const Settings& settings, PopupLists lists, PasteTarget& 
                        ClipboardWatcher& watcher)
     : settings_(settings), lists_(lists), target_(target), watcher_(watcher) {}
 
-PopupMenus::~PopupMenus() = default;
+PopupMenus::~PopupMenus() {
+  if (menuOwner_) DestroyWindow(menuOwner_);
+}
 
 void PopupMenus::Create(HWND owner) {
   owner_ = owner;
+  menuOwner_ = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               Application::Instance(), nullptr);
   customFiles_ = std::make_unique<Win32CustomFileSource>();
   customTexts_ = std::make_unique<CustomTextStore>(*customFiles_, static_cast<MessageSink&>(*this));
   frmTag_ = std::make_unique<TfrmTag>();
@@ -117,7 +123,7 @@ void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, 
     return;
   }
   const POINT p = target_.RememberForeground(positionMode);
-  SetForegroundWindow(owner_);
+  SetForegroundWindow(menuOwner_);
   if (fromTray) target_.FindPasteTarget(owner_, keepOnTop);
   int chosen = 0;
   PasteCommands commands(kPasteCommandBase, kPasteCommandLast);
@@ -136,9 +142,9 @@ void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, 
     };
     AppendItems(menu.get(), PopupMenu.Items(), commands, captionOf);
     chosen = TrackPopupMenu(menu.get(), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, p.x,
-                            p.y, 0, owner_, nullptr);
+                            p.y, 0, menuOwner_, nullptr);
     // Lets the menu close properly when the user clicks elsewhere.
-    PostMessageW(owner_, WM_NULL, 0, 0);
+    PostMessageW(menuOwner_, WM_NULL, 0, 0);
   }
   if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
   if (const std::optional<PasteChoice> choice = commands.Find(chosen)) {

@@ -57,6 +57,9 @@ class PopupMenus : private MessageSink {
   PasteTarget& target_;
   ClipboardWatcher& watcher_;
   HWND owner_ = nullptr;
+  // The menus at the caret belong to this window, never shown: made the foreground window
+  // for the menu's sake, it leaves the main window where it was in the z-order.
+  HWND menuOwner_ = nullptr;
   bool asking_ = false;
   MenuModel PopupMenu;
   std::unique_ptr<Win32CustomFileSource> customFiles_;

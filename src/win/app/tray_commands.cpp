@@ -162,6 +162,26 @@ void TrayCommands::mnuHpAboutClick() {
   if (frmAbout_) frmAbout_->ShowModal();
 }
 
+namespace {
+
+// The stored default names Paint by the name it had in the Windows folder; current Windows
+// keeps it as mspaint.exe on the system path instead. Any other setting is run as it is, and
+// a missing program gives its clear error.
+std::string PictureEditorToRun(const std::string& configured) {
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  SettingsContext context;
+  context.windowsFolder = Narrow(windows);
+  if (!IsDefaultPictureEditor(configured, context) ||
+      GetFileAttributesW(Wide(configured).c_str()) != INVALID_FILE_ATTRIBUTES)
+    return configured;
+  wchar_t found[MAX_PATH] = {};
+  const DWORD n = SearchPathW(nullptr, L"mspaint.exe", nullptr, MAX_PATH, found, nullptr);
+  return n > 0 && n < MAX_PATH ? Narrow(found) : configured;
+}
+
+}  // namespace
+
 void TrayCommands::mnuLstExUpClick() {
   const Settings& settings = form_.settings();
   Win32FileSystem files;
@@ -170,7 +190,7 @@ void TrayCommands::mnuLstExUpClick() {
     const int current = list.Current();
     if (list.Count() == 0 || current < 0) return;
     EditPictureExternally(files, Application::ProgramFolder(), list.Record(current).Picture,
-                          settings.EditExGraphic);
+                          PictureEditorToRun(settings.EditExGraphic));
     return;
   }
   if (form_.Views().TextListOf(form_.ActiveTab()).Count() == 0) return;

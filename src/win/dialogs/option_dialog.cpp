@@ -237,7 +237,6 @@ bool TfrmOption::Checked(int id) const { return SendMessageW(Item(id), BM_GETCHE
 
 void TfrmOption::SetSpinner(int id, const SpinnerValue& value) {
   SendMessageW(Item(id), UDM_SETPOS32, 0, value.position);
-  spinnerChanged_[SpinnerIndex(id)] = false;
 }
 
 void TfrmOption::FormShow() {
@@ -294,8 +293,7 @@ void TfrmOption::FormShow() {
 OptionControls TfrmOption::ReadControls() const {
   OptionControls c;
   auto spinner = [this](int upDown) {
-    return SpinnerValue{static_cast<std::int32_t>(SendMessageW(Item(upDown), UDM_GETPOS32, 0, 0)),
-                        spinnerChanged_[SpinnerIndex(upDown)]};
+    return SpinnerValue{static_cast<std::int32_t>(SendMessageW(Item(upDown), UDM_GETPOS32, 0, 0))};
   };
   auto choice = [this](int combo) { return static_cast<int>(SendMessageW(Item(combo), CB_GETCURSEL, 0, 0)); };
   c.chkAppIcon = Checked(chkAppIcon);
@@ -430,10 +428,6 @@ void TfrmOption::OnCommand(int id, int code, HWND) {
     for (const auto& edit : kLimitedEdits) {
       if (edit.id == id) KeepWithinBytes(id, edit.maxBytes);
     }
-    // A number typed into a spinner's edit is a change as much as a press on its arrows.
-    for (int i = 0; i < 5; ++i) {
-      if (kSpinners[i].edit == id) spinnerChanged_[i] = true;
-    }
     if (id == edtFile) edtFileChange();
     return;
   }
@@ -536,11 +530,6 @@ LRESULT TfrmOption::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     const auto* header = reinterpret_cast<const NMHDR*>(lp);
     if (header->idFrom == PageOption && header->code == TCN_SELCHANGE) {
       ShowPage(ActivePage());
-      return 0;
-    }
-    if (header->code == UDN_DELTAPOS) {
-      const int index = SpinnerIndex(static_cast<int>(header->idFrom));
-      if (index >= 0) spinnerChanged_[index] = true;
       return 0;
     }
   }

@@ -179,7 +179,6 @@ class TfrmOption : public Dialog {
   std::string programFolder_;
   Services services_;
   std::vector<std::string> userFiles_;  // what lstUserFile shows
-  std::array<bool, 5> spinnerChanged_{};
   bool loading_ = false;
   UniqueIcon folderIcon_;
   UniqueBrush pageBrush_;

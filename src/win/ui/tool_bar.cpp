@@ -49,10 +49,17 @@ bool ToolButtonHint(std::span<const ToolButtonSpec> buttons, NMTTDISPINFOW* info
 }
 
 void ShowButtonMenu(HWND toolBar, int id, HMENU menu, HWND target) {
+  // The button's hint would otherwise stay over the menu it belongs to, or come back while it is open.
+  HWND tips = reinterpret_cast<HWND>(SendMessageW(toolBar, TB_GETTOOLTIPS, 0, 0));
+  if (tips) {
+    SendMessageW(tips, TTM_POP, 0, 0);
+    SendMessageW(tips, TTM_ACTIVATE, FALSE, 0);
+  }
   RECT r;
   SendMessageW(toolBar, TB_GETRECT, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&r));
   MapWindowPoints(toolBar, nullptr, reinterpret_cast<POINT*>(&r), 2);
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN, r.left, r.bottom, 0, target, nullptr);
+  if (tips) SendMessageW(tips, TTM_ACTIVATE, TRUE, 0);
 }
 
 }  // namespace mirvane::win

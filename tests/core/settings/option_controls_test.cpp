@@ -21,7 +21,7 @@ Settings Varied() {
   s.PasteMode = 1;
   s.SaveGraphic = true;
   s.EditExText = "";
-  s.MaxTCnt = 500;  // outside every range: kept as stored
+  s.MaxTCnt = 500;  // outside every range: shown and stored as the nearest end
   s.MultiEnter = false;
   s.MultiLine = "----";
   s.Infu = "";
@@ -53,13 +53,18 @@ TEST(OptionControls, ShowingThenOkWithoutChangesLeavesTheRecordEqual) {
   Settings varied = Varied();
   Settings expected = varied;
   expected.PopupDspMode = 1;
+  // What the spinners show is what OK keeps.
+  expected.MaxTCnt = 100;
+  expected.MaxGCnt = 1;
+  expected.MaxMCnt = 1;
+  expected.MaxmnuLen = 80;
   EXPECT_EQ(RoundTrip(varied), expected);
 }
 
 TEST(OptionControls, ControlsShowTheRecord) {
   const OptionControls c = ControlsFromSettings(Varied());
   EXPECT_TRUE(c.optPIns);
-  EXPECT_EQ(c.UpDownTCnt, (SpinnerValue{100, false}));
+  EXPECT_EQ(c.UpDownTCnt, (SpinnerValue{100}));
   EXPECT_EQ(c.UpDownGCnt.position, 1);
   EXPECT_EQ(c.UpDownJpg.position, 100);
   EXPECT_EQ(c.UpDownMCnt.position, 1);
@@ -81,8 +86,8 @@ TEST(OptionControls, ControlsShowTheRecord) {
 TEST(OptionControls, ChangedControlsAreStored) {
   Settings s = Varied();
   OptionControls c = ControlsFromSettings(s);
-  c.UpDownTCnt = {99, true};
-  c.UpDownGCnt = {1, true};  // moved back to the end it showed: the user's value now
+  c.UpDownTCnt = {99};
+  c.UpDownGCnt = {1};
   c.cboExct = 0;
   c.cboActClick = 2;
   c.optPIns = false;
@@ -90,7 +95,7 @@ TEST(OptionControls, ChangedControlsAreStored) {
   StoreOptionControls(c, kStandardFile, s);
   EXPECT_EQ(s.MaxTCnt, 99);
   EXPECT_EQ(s.MaxGCnt, 1);
-  EXPECT_EQ(s.MaxMCnt, -3);
+  EXPECT_EQ(s.MaxMCnt, 1);
   EXPECT_EQ(s.AutoBmpex, 1);
   EXPECT_EQ(s.ActClick, 2);
   EXPECT_EQ(s.PasteMode, 0);

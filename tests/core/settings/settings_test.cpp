@@ -277,5 +277,14 @@ TEST(Settings, StoreFailuresPropagate) {
   EXPECT_THROW(LoadSettings(reading, kContext), PlatformError);
 }
 
+TEST(Settings, TheDefaultPictureEditorIsKnownInAnyCase) {
+  EXPECT_EQ(DefaultPictureEditor(kContext), "C:\\WINDOWS\\Pbrush.EXE");
+  EXPECT_EQ(DefaultSettings(kContext).settings.EditExGraphic, DefaultPictureEditor(kContext));
+  EXPECT_TRUE(IsDefaultPictureEditor("c:\\windows\\PBRUSH.exe", kContext));
+  EXPECT_FALSE(IsDefaultPictureEditor("C:\\WINDOWS\\Pbrush.EXE2", kContext));
+  EXPECT_FALSE(IsDefaultPictureEditor("C:\\Tools\\Pbrush.EXE", kContext));
+  EXPECT_FALSE(IsDefaultPictureEditor("", kContext));
+}
+
 }  // namespace
 }  // namespace mirvane
