@@ -110,6 +110,42 @@ TEST_F(OptionDialogTest, OkWithoutChangesKeepsTheRecordAndStoresWhatASpinnerShow
   EXPECT_EQ(settings_.JPG, 100);
 }
 
+// A key as the dialog's loop gets it, with Ctrl and Shift held as given.
+void PressKey(UINT message, WPARAM key, bool ctrl = false, bool shift = false) {
+  BYTE state[256] = {};
+  GetKeyboardState(state);
+  state[VK_CONTROL] = ctrl ? 0x80 : 0;
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(state);
+  PostMessageW(GetFocus(), message, key, 1);
+}
+
+TEST_F(OptionDialogTest, PagesAndTheirControlsAreReachedByKeys) {
+  std::vector<int> pages;
+  std::vector<HWND> focus;
+  auto note = [&] {
+    pages.push_back(dialog_.ActivePage());
+    focus.push_back(GetFocus());
+  };
+  EXPECT_FALSE(Show(
+      {[&] { SetFocus(Control(TfrmOption::chkAppIcon)); }, [] { PressKey(WM_KEYDOWN, VK_TAB, false, true); },
+       note, [] { PressKey(WM_KEYDOWN, VK_TAB, true); }, note, [] { PressKey(WM_SYSCHAR, 'k'); }, note,
+       [] { PressKey(WM_KEYDOWN, VK_TAB, true, true); }, note, [] { PressKey(WM_KEYDOWN, VK_PRIOR, true); },
+       note, [] { PressKey(WM_KEYDOWN, VK_NEXT, true); }, note,
+       [&] { SetFocus(Control(TfrmOption::ButCan)); }, [] { PressKey(WM_KEYDOWN, VK_TAB); }, note,
+       [] { PressKey(WM_KEYDOWN, VK_SHIFT, false, false); }, Click(TfrmOption::ButCan)}));
+  const HWND strip = Control(TfrmOption::PageOption);
+  ASSERT_EQ(pages.size(), 7u);
+  EXPECT_EQ(focus[0], strip);                         // Shift+Tab from the first control of the first page
+  EXPECT_EQ(pages[1], 1);                             // Ctrl+Tab
+  EXPECT_EQ(focus[2], Control(TfrmOption::edtTCnt));  // Alt+K on the text history page
+  EXPECT_EQ(pages[2], 1);
+  EXPECT_EQ(pages[3], 0);      // Ctrl+Shift+Tab
+  EXPECT_EQ(pages[4], 6);      // Ctrl+Page Up from the first page goes round to the last
+  EXPECT_EQ(pages[5], 0);      // Ctrl+Page Down
+  EXPECT_EQ(focus[6], strip);  // Tab from the last button goes round to the tab strip
+}
+
 TEST_F(OptionDialogTest, UserFileCheckKeepsTheDialogOpenAndCancelStoresNothing) {
   const Settings before = settings_;
   std::string message;

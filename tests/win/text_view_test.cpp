@@ -2,6 +2,7 @@
 #include "ui/text_view.h"
 
 #include <gtest/gtest.h>
+#include <oleacc.h>
 
 #include <string>
 
@@ -134,6 +135,32 @@ TEST_F(TextViewTest, TheMouseSelectsAndCopyPutsTheSelectionOnTheClipboard) {
   // A new text starts without a selection.
   view_.SetText("other");
   EXPECT_EQ(view_.SelectionStart(), view_.SelectionEnd());
+}
+
+TEST_F(TextViewTest, AssistiveToolsReadAReadOnlyTextWithItsText) {
+  CoInitialize(nullptr);
+  const std::wstring text = L"\u4E00\u884C\u76EE\r\n\U0001F600";
+  view_.SetWideText(text);
+  IAccessible* object = nullptr;
+  ASSERT_EQ(AccessibleObjectFromWindow(view_.hwnd(), static_cast<DWORD>(OBJID_CLIENT), __uuidof(IAccessible),
+                                       reinterpret_cast<void**>(&object)),
+            S_OK);
+  VARIANT self;
+  VariantInit(&self);
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  VARIANT role, state;
+  ASSERT_EQ(object->get_accRole(self, &role), S_OK);
+  EXPECT_EQ(role.vt, VT_I4);
+  EXPECT_EQ(role.lVal, ROLE_SYSTEM_TEXT);
+  ASSERT_EQ(object->get_accState(self, &state), S_OK);
+  EXPECT_TRUE(state.lVal & STATE_SYSTEM_READONLY);
+  BSTR value = nullptr;
+  ASSERT_EQ(object->get_accValue(self, &value), S_OK);
+  EXPECT_EQ(std::wstring(value, SysStringLen(value)), text);
+  SysFreeString(value);
+  object->Release();
+  CoUninitialize();
 }
 
 }  // namespace

@@ -221,6 +221,17 @@ void TfrmOption::SelectPage(int page) {
   ShowPage(page);
 }
 
+bool TfrmOption::OnKey(WPARAM key) {
+  // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and Ctrl+Page Up to the one
+  // before, as in every tabbed dialog; the focus goes to the tab strip, the control it had being
+  // on the page that was left.
+  if (GetKeyState(VK_CONTROL) >= 0 || (key != VK_TAB && key != VK_NEXT && key != VK_PRIOR)) return false;
+  const bool back = key == VK_PRIOR || (key == VK_TAB && GetKeyState(VK_SHIFT) < 0);
+  SelectPage((ActivePage() + (back ? kPageCount - 1 : 1)) % kPageCount);
+  SetFocus(Item(PageOption));
+  return true;
+}
+
 void TfrmOption::ShowPage(int page) {
   for (int id = chkAppIcon; id < LastControl; ++id) {
     ShowWindow(Item(id), PageOf(id) == page ? SW_SHOWNA : SW_HIDE);

@@ -133,6 +133,7 @@ class TfrmOption : public Dialog {
   bool ShowOptions();
   int ActivePage() const;
   void SelectPage(int page);
+  bool OnKey(WPARAM key) override;
 
  protected:
   SIZE Layout() override;

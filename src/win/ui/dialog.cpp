@@ -84,7 +84,57 @@ bool IsHotKeyControl(HWND hwnd) {
   return _wcsicmp(name, HOTKEY_CLASSW) == 0;
 }
 
+wchar_t Upper(wchar_t c) {
+  CharUpperBuffW(&c, 1);
+  return c;
+}
+
+// The mnemonic of a control's text: the character after a single "&", upper-cased.
+wchar_t MnemonicOf(HWND control) {
+  wchar_t text[256]{};
+  GetWindowTextW(control, text, 256);
+  for (const wchar_t* p = text; *p; ++p) {
+    if (*p != L'&') continue;
+    if (p[1] == L'&') {
+      ++p;
+      continue;
+    }
+    return p[1] ? Upper(p[1]) : 0;
+  }
+  return 0;
+}
+
+bool Usable(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+
 }  // namespace
+
+// Windows' own dialog manager looks for a mnemonic among the controls in sight; Wine's also
+// matches one on a hidden page of a tabbed dialog, so the match is made here, among the
+// visible and enabled controls, in tab order. A label or a group box hands the focus to the
+// next control that takes it; a button is pressed as its click would.
+bool Dialog::Mnemonic(wchar_t key) {
+  const wchar_t wanted = Upper(key);
+  for (HWND control = GetWindow(hwnd(), GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+    if (!Usable(control) || MnemonicOf(control) != wanted) continue;
+    wchar_t name[16]{};
+    GetClassNameW(control, name, 16);
+    const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+    const bool button = _wcsicmp(name, L"Button") == 0 && type != BS_GROUPBOX;
+    if (button) {
+      if (type != BS_PUSHBUTTON && type != BS_DEFPUSHBUTTON) SetFocus(control);
+      SendMessageW(control, BM_CLICK, 0, 0);
+      return true;
+    }
+    for (HWND next = GetWindow(control, GW_HWNDNEXT); next; next = GetWindow(next, GW_HWNDNEXT)) {
+      if (!Usable(next) || !(GetWindowLongW(next, GWL_STYLE) & WS_TABSTOP)) continue;
+      SetFocus(next);
+      if (SendMessageW(next, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL) SendMessageW(next, EM_SETSEL, 0, -1);
+      return true;
+    }
+    return false;
+  }
+  return false;
+}
 
 void Dialog::CreateDialogWindow(const wchar_t* className, std::string_view caption, HWND owner) {
   CreateWindowObject(WindowClass{className}, kDialogStyle, kDialogExStyle, caption, owner, 0, 0, 100, 100);
@@ -232,7 +282,11 @@ bool Dialog::PreTranslate(MSG& msg) {
         return true;
       }
       break;
+    case WM_SYSCHAR:
+      if (Mnemonic(static_cast<wchar_t>(msg.wParam))) return true;
+      break;
     case WM_KEYDOWN:
+      if (OnKey(msg.wParam)) return true;
       // A focused push button answers Enter itself, not the default button.
       if (msg.wParam == VK_RETURN && (SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_UNDEFPUSHBUTTON)) {
         PressButton(GetDlgCtrlID(msg.hwnd));

@@ -43,6 +43,8 @@ class Dialog : public Window {
   // Just before the dialog appears.
   virtual void OnShow() {}
   virtual void OnCommand(int id, int code, HWND control) = 0;
+  // A key the dialog answers before the dialog manager sees it (Ctrl+Tab between pages, say).
+  virtual bool OnKey(WPARAM) { return false; }
   void EndModal() { modal_ = false; }
 
   // Layout helpers: 96-DPI pixels scaled to the current DPI, and measures in the dialog font.
@@ -56,6 +58,7 @@ class Dialog : public Window {
 
  private:
   bool PreTranslate(MSG& msg);
+  bool Mnemonic(wchar_t key);
   void PressButton(int id);
   void CenterOnScreen() const;
 

@@ -9,6 +9,7 @@
 #include "ui/handles.h"
 #include "ui/scroll_bar.h"
 #include "ui/text.h"
+#include "ui/text_view_accessible.h"
 
 namespace mirvane::win {
 
@@ -472,6 +473,8 @@ LRESULT TextView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETTEXT:
       SetWideText(lp ? reinterpret_cast<const wchar_t*>(lp) : L"");
       return TRUE;
+    case WM_GETOBJECT:
+      return TextViewAccessibleObject(hwnd(), wp, lp);
     case WM_CTLCOLOREDIT:
       // While editing: the window colours.
       SetTextColor(reinterpret_cast<HDC>(wp), GetSysColor(COLOR_WINDOWTEXT));
