@@ -178,7 +178,7 @@ constexpr StoredDefault kDefaults[] = {
     {"Font", "Size", "9"},
     {"Font", "Bold", "0"},
     {"Font", "Latalic", "0"},
-    {"Postin", "HSpl", "150"},
+    {"Postin", "HSpl", "180"},  // the first start gives the list a fair share of a window sized to its tabs
     {"Postin", "WinState", "0"},
 };
 
