@@ -453,4 +453,53 @@ MIRVANE_SCENARIO(f5_opens_the_preview_text_in_the_editor) {
   app.Exit();
 }
 
+// A first start fits the window to its tool bar and tabs; Ctrl+Tab turns the tabs, the first
+// Down selects the first entry, a line break shows as one mark, and the window menu reaches
+// the options.
+MIRVANE_SCENARIO(first_window_fits_and_keys_reach_everything) {
+  DeleteSettingsKey();
+  RunningProgram app(programPath);
+  const HWND clip = app.List(kIdLstClip);
+  const auto tab = [&] { return static_cast<int>(SendMessageW(app.Control(kIdTab), TCM_GETCURSEL, 0, 0)); };
+
+  Step("the first window is wider than the stored default and shows the three tabs whole");
+  RECT window{};
+  GetWindowRect(app.main, &window);
+  Check(window.right - window.left > 250, "the first window is still the stored default's width");
+  // Tabs that do not fit get the strip's scroll arrows.
+  const HWND arrows = FindWindowExW(app.Control(kIdTab), nullptr, UPDOWN_CLASSW, nullptr);
+  Check(!arrows || !IsWindowVisible(arrows), "the tab strip scrolls: its tabs do not fit");
+
+  SetForegroundWindow(app.main);
+  CopyAndWait(clip, "一行目\r\n二行目");
+  CopyAndWait(clip, "三");
+  Step("a line break shows as one mark; the text is kept as copied");
+  Check(ListBoxWideRow(clip, 1) == L"\u4E00\u884C\u76EE\u21B5\u4E8C\u884C\u76EE",
+        "the row shows " + ListBoxRow(clip, 1));
+
+  Step("with nothing selected, the first Down selects the first entry");
+  ClickListBoxRow(clip, 0);
+  ClickListBoxRow(clip, 0, true);  // Ctrl+click takes the one selection away, the caret staying on it
+  WaitFor([&] { return SendMessageW(clip, LB_GETSELCOUNT, 0, 0) == 0; }, 3000, "no selection");
+  SendKeys({VK_DOWN});
+  WaitFor([&] { return SendMessageW(clip, LB_GETSELCOUNT, 0, 0) == 1; }, 3000, "one selected entry");
+  Check(SendMessageW(clip, LB_GETSEL, 0, 0) > 0, "Down selected another entry than the first");
+
+  Step("Ctrl+Tab, Ctrl+Page Down, Ctrl+Shift+Tab and Ctrl+Page Up turn the tabs");
+  SendKeys({VK_CONTROL, VK_TAB});
+  WaitFor([&] { return tab() == 1; }, 3000, "the saved text tab");
+  SendKeys({VK_CONTROL, VK_NEXT});
+  WaitFor([&] { return tab() == 2; }, 3000, "the graphic tab");
+  SendKeys({VK_CONTROL, VK_SHIFT, VK_TAB});
+  WaitFor([&] { return tab() == 1; }, 3000, "the saved text tab again");
+  SendKeys({VK_CONTROL, VK_PRIOR});
+  WaitFor([&] { return tab() == 0; }, 3000, "the text history tab again");
+
+  Step("the window menu opens the options");
+  PostMessageW(app.main, WM_SYSCOMMAND, 0x1000, 0);
+  const HWND options = WaitForTopWindow(L"TfrmOption", app.Pid(), 5000, "the options dialog");
+  PostMessageW(options, WM_CLOSE, 0, 0);
+  WaitFor([&] { return !IsWindowVisible(options); }, 5000, "the options dialog to close");
+}
+
 }  // namespace mirvane::e2e
