@@ -1,6 +1,7 @@
 // History list operations: adding with the duplicate rule and the limits, joining, deleting, moving.
 #include "core/history/clip_list.h"
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -67,9 +68,11 @@ struct ListEditor {
   }
 
   template <typename Rec>
-  static void Clear(ClipList<Rec>& list) {
-    list.entries_.clear();
-    list.current_ = -1;
+  static typename RemovedItems<Rec>::Item Take(ClipList<Rec>& list, int index) {
+    auto& entry = list.entries_[index];
+    typename RemovedItems<Rec>::Item item{index, std::move(entry.line), std::move(entry.record)};
+    Remove(list, index);
+    return item;
   }
 
   template <typename Rec>
@@ -227,20 +230,43 @@ CapturedText JoinSelected(const TextList& list, const ListSettings& settings, co
 CapturedText TextOf(const TClipRec& rec) { return CapturedText{rec.Text, rec.Original}; }
 
 template <typename Rec>
-void DeleteSelectedItems(ClipList<Rec>& list) {
+RemovedItems<Rec> DeleteSelectedItems(ClipList<Rec>& list) {
+  RemovedItems<Rec> removed;
   int lowest = -1;
   for (int i = list.Count() - 1; i >= 0; --i) {
     if (!list.IsSelected(i)) continue;
-    ListEditor::Remove(list, i);
+    removed.items.push_back(ListEditor::Take(list, i));
     lowest = i;
   }
-  if (lowest < 0 || list.Empty()) return;
-  SelectAsCurrent(list, lowest == 0 ? 0 : lowest - 1);
+  std::reverse(removed.items.begin(), removed.items.end());
+  if (lowest >= 0 && !list.Empty()) SelectAsCurrent(list, lowest == 0 ? 0 : lowest - 1);
+  return removed;
 }
 
 template <typename Rec>
-void ClearList(ClipList<Rec>& list) {
-  ListEditor::Clear(list);
+RemovedItems<Rec> ClearList(ClipList<Rec>& list) {
+  RemovedItems<Rec> removed;
+  while (!list.Empty()) removed.items.push_back(ListEditor::Take(list, 0));
+  // Taken from the top, each was at index 0 when it went; its place was its order.
+  for (std::size_t i = 0; i < removed.items.size(); ++i) removed.items[i].index = static_cast<int>(i);
+  return removed;
+}
+
+template <typename Rec>
+void RestoreItems(ClipList<Rec>& list, RemovedItems<Rec> removed, int limit) {
+  if (removed.Empty()) return;
+  SelectAllItems(list, false);
+  // In list order each index counts the earlier ones already back in place.
+  int first = -1;
+  for (auto& item : removed.items) {
+    item.record->StoredIn.clear();
+    const int at = std::min(item.index, list.Count());
+    ListEditor::Insert(list, at, std::move(item.line), std::move(item.record));
+    if (first < 0) first = at;
+    if constexpr (!ClipList<Rec>::kSingleSelection) ListEditor::SetSelected(list, at, true);
+  }
+  list.SetCurrent(first);
+  while (list.Count() > std::max(limit, 1)) ListEditor::Remove(list, list.Count() - 1);
 }
 
 template <typename Rec>
@@ -270,10 +296,12 @@ void CopyToSavedTexts(const TextList& history, TextList& saved, const ListSettin
   AddTextItem(saved, JoinSelected(history, settings, codec), Position::Top, settings);
 }
 
-template void DeleteSelectedItems(TextList&);
-template void DeleteSelectedItems(GraphicList&);
-template void ClearList(TextList&);
-template void ClearList(GraphicList&);
+template RemovedItems<TClipRec> DeleteSelectedItems(TextList&);
+template RemovedItems<TGrhClipRec> DeleteSelectedItems(GraphicList&);
+template RemovedItems<TClipRec> ClearList(TextList&);
+template RemovedItems<TGrhClipRec> ClearList(GraphicList&);
+template void RestoreItems(TextList&, RemovedItems<TClipRec>, int);
+template void RestoreItems(GraphicList&, RemovedItems<TGrhClipRec>, int);
 template void SelectAllItems(TextList&, bool);
 template void SelectAllItems(GraphicList&, bool);
 template void MoveItem(TextList&, MoveMode, Direction);

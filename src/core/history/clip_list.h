@@ -130,11 +130,31 @@ CapturedText JoinSelected(const TextList& list, const ListSettings& settings, co
 // The record's text with its original.
 CapturedText TextOf(const TClipRec& rec);
 
+// What a delete or a clear took out of a list, in list order, each entry with the index it
+// had counted from the top, kept so that an undo can put it back.
 template <typename Rec>
-void DeleteSelectedItems(ClipList<Rec>& list);
+struct RemovedItems {
+  struct Item {
+    int index = 0;
+    std::string line;
+    std::unique_ptr<Rec> record;
+  };
+  std::vector<Item> items;
+  bool Empty() const { return items.empty(); }
+};
 
 template <typename Rec>
-void ClearList(ClipList<Rec>& list);
+RemovedItems<Rec> DeleteSelectedItems(ClipList<Rec>& list);
+
+template <typename Rec>
+RemovedItems<Rec> ClearList(ClipList<Rec>& list);
+
+// Puts removed entries back where they were counted from the top (past the end: at the end),
+// in their order, selected with nothing else selected, the first of them current. A history
+// file may have been written over since they left, so none counts as held by one. The list
+// then keeps at most limit entries, the bottom ones falling out as for any addition.
+template <typename Rec>
+void RestoreItems(ClipList<Rec>& list, RemovedItems<Rec> removed, int limit);
 
 // In the graphic history, which selects one entry at most, true changes nothing and
 // false leaves no current item.

@@ -39,6 +39,8 @@ constexpr MenuItemSpec kPopMnuList[] = {
     {kMnuLstDown, "下に移動する", kCtrl | VK_DOWN, "Ctrl+Down"},
     {0, nullptr, 0, nullptr},
     {kMnuLstTaskIn, "タスクトレイに入れる", VK_ESCAPE, "Esc"},
+    {0, nullptr, 0, nullptr},
+    {kMnuLstUndo, "元に戻す(&U)", kCtrl | 'Z', "Ctrl+Z"},
 };
 
 constexpr MenuItemSpec kPopMnuGraList[] = {
@@ -56,6 +58,8 @@ constexpr MenuItemSpec kPopMnuGraList[] = {
     {kMnuGraLstDown, "下に移動する", kCtrl | VK_DOWN, "Ctrl+Down"},
     {0, nullptr, 0, nullptr},
     {kMnuGraLstTaskIn, "タスクトレイに入れる", VK_ESCAPE, "Esc"},
+    {0, nullptr, 0, nullptr},
+    {kMnuGraLstUndo, "元に戻す(&U)", kCtrl | 'Z', "Ctrl+Z"},
 };
 
 // The hidden main menu "ｼｮｰﾄｶｯﾄ対応" only carries window-wide shortcuts.
@@ -129,6 +133,11 @@ void ListMenus::EnableMoves(bool up, bool down) {
     EnableMenuItem(menu, isGraphicMenu ? kMnuGraLstDown : kMnuLstDown,
                    MF_BYCOMMAND | (down ? MF_ENABLED : MF_GRAYED));
   }
+}
+
+void ListMenus::EnableUndo(bool graphic, bool enabled) {
+  EnableMenuItem(graphic ? popGraList_.get() : popList_.get(), graphic ? kMnuGraLstUndo : kMnuLstUndo,
+                 MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
 void ListMenus::ShowListPopup(HWND owner, HWND list, bool graphic, POINT at, int margin) {

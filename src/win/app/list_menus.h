@@ -21,6 +21,8 @@ class ListMenus {
   bool GraphicMenuEnabled() const { return graPopupEnabled_; }
   void SetGraphicMenuEnabled(bool enabled) { graPopupEnabled_ = enabled; }
   void EnableMoves(bool up, bool down);
+  // "元に戻す" in the text lists' menu or the graphic list's.
+  void EnableUndo(bool graphic, bool enabled);
 
   // At a point on the screen, or near the list's corner for the menu key (-1, -1).
   void ShowListPopup(HWND owner, HWND list, bool graphic, POINT at, int margin);

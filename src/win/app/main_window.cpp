@@ -203,7 +203,9 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       const HWND target = reinterpret_cast<HWND>(wp);
       if (!views_.IsListBox(target)) return Default(msg, wp, lp);
       const POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      listMenus_.ShowListPopup(hwnd(), target, target == views_.ListBoxOf(Tab::Graphic), at, Scale(8));
+      const bool graphic = target == views_.ListBoxOf(Tab::Graphic);
+      listMenus_.EnableUndo(graphic, undo_.CanUndo(ActiveTab()));
+      listMenus_.ShowListPopup(hwnd(), target, graphic, at, Scale(8));
       return 0;
     }
     case WM_SETCURSOR:

@@ -14,6 +14,7 @@
 #include "app/hot_keys.h"
 #include "app/item_saving.h"
 #include "app/list_menus.h"
+#include "app/list_undo.h"
 #include "app/list_views.h"
 #include "app/main_tool_bar.h"
 #include "app/paste_target.h"
@@ -118,6 +119,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   void CopyGraphicToClipboard();
   void mnuLstDelClick();
   void mnuLstClearClick();
+  // Ctrl+Z and "元に戻す": the active list's last delete or clear comes back.
+  void mnuLstUndoClick();
   void mnuTextCopyClick();
   void ToMainUPClick();
   void ToMainDownClick();
@@ -178,6 +181,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   MainToolBar toolBar_;
   ListViews views_{clipItems_, textItems_, graphicItems_};
   ListMenus listMenus_;
+  ListUndo undo_;
   ClipboardWatcher watcher_{settings_, *this, [this] { return FEditMode; }};
   PasteTarget target_;
   HotKeys hotKeys_{settings_};

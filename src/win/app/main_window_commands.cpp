@@ -125,9 +125,9 @@ void TfrmMirva::CopyGraphicToClipboard() {
 void TfrmMirva::mnuLstDelClick() {
   if (views_.CurrentCount() == 0) return;
   if (ActiveTab() == Tab::Graphic) {
-    DeleteSelectedItems(graphicItems_);
+    undo_.Remember(DeleteSelectedItems(graphicItems_));
   } else {
-    DeleteSelectedItems(views_.TextListOf(ActiveTab()));
+    undo_.Remember(ActiveTab(), DeleteSelectedItems(views_.TextListOf(ActiveTab())));
   }
   views_.SyncListBox(ActiveTab());
   views_.ClearPreview();
@@ -146,13 +146,22 @@ void TfrmMirva::mnuLstClearClick() {
     return;
   }
   if (ActiveTab() == Tab::Graphic) {
-    ClearList(graphicItems_);
+    undo_.Remember(ClearList(graphicItems_));
   } else {
-    ClearList(views_.TextListOf(ActiveTab()));
+    undo_.Remember(ActiveTab(), ClearList(views_.TextListOf(ActiveTab())));
   }
   views_.SyncListBox(ActiveTab());
   views_.ClearPreview();
   UpdateListCommands(false);
+}
+
+void TfrmMirva::mnuLstUndoClick() {
+  const Tab tab = ActiveTab();
+  const bool undone = tab == Tab::Graphic ? undo_.Undo(graphicItems_, settings_.MaxGCnt)
+                                          : undo_.Undo(tab, views_.TextListOf(tab), settings_.MaxTCnt);
+  if (!undone) return;
+  SyncCurrentList();
+  UpdateListCommands(true);
 }
 
 void TfrmMirva::mnuTextCopyClick() {
@@ -278,6 +287,10 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     case kMnuLstClear:
     case kMnuGraLstClear:
       mnuLstClearClick();
+      break;
+    case kMnuLstUndo:
+    case kMnuGraLstUndo:
+      mnuLstUndoClick();
       break;
     case kToMainUp:
     case kMnuLstUp:

@@ -68,6 +68,8 @@ enum : int {
   kMnuOptOption,
   kMnuHpHelp,
   kMnuHpAbout,
+  kMnuLstUndo,
+  kMnuGraLstUndo,
 };
 
 // Items added to the window menu (Alt+Space): the keyboard's way to the options, the hot

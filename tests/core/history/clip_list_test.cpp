@@ -239,6 +239,47 @@ TEST(ClearList, RemovesEverything) {
   EXPECT_EQ(list.Current(), -1);
 }
 
+TEST(RestoreItems, PutsADeleteOrAClearBackWhereItWas) {
+  struct Case {
+    std::vector<int> selected;       // empty: a clear
+    std::vector<std::string> added;  // captured meanwhile, at the top
+    int limit;
+    std::vector<std::string> after;
+    std::vector<int> selectedAfter;
+  };
+  const Case cases[] = {
+      {{1, 3}, {}, 50, {"a", "b", "c", "d", "e"}, {1, 3}},
+      {{}, {}, 50, {"a", "b", "c", "d", "e"}, {0, 1, 2, 3, 4}},
+      // A capture in between: the old places still count from the top.
+      {{1, 3}, {"x"}, 50, {"x", "b", "a", "d", "c", "e"}, {1, 3}},
+      {{}, {"x", "y"}, 50, {"a", "b", "c", "d", "e", "y", "x"}, {0, 1, 2, 3, 4}},
+      // Within the limit the oldest fall out, as for any addition.
+      {{}, {"x"}, 5, {"a", "b", "c", "d", "e"}, {0, 1, 2, 3, 4}},
+      {{4}, {"x", "y"}, 5, {"y", "x", "a", "b", "e"}, {4}},
+  };
+  for (const Case& c : cases) {
+    TextList list = MakeTexts({"a", "b", "c", "d", "e"});
+    for (int i = 0; i < list.Count(); ++i)
+      list.Record(i).StoredIn = "HsTxt00" + std::to_string(i + 1) + ".dat";
+    for (int i : c.selected) list.Select(i, true);
+    RemovedItems<TClipRec> removed = c.selected.empty() ? ClearList(list) : DeleteSelectedItems(list);
+    for (const std::string& t : c.added) AddTextItem(list, t, Position::Top, Limits(c.limit));
+    RestoreItems(list, std::move(removed), c.limit);
+    EXPECT_EQ(Texts(list), c.after);
+    EXPECT_EQ(Selected(list), c.selectedAfter);
+    EXPECT_EQ(list.Current(), c.selectedAfter.front());
+    // The files may have been written over since: a restored record is written again.
+    for (int i : c.selectedAfter) EXPECT_EQ(list.Record(i).StoredIn, "") << i;
+  }
+
+  GraphicList pictures = MakeGraphics(3);
+  RestoreItems(pictures, ClearList(pictures), 30);
+  EXPECT_EQ(Titles(pictures), (std::vector<std::string>{"0", "1", "2"}));
+  EXPECT_EQ(pictures.Current(), 0);
+  RestoreItems(pictures, RemovedItems<TGrhClipRec>{}, 30);  // nothing to undo
+  EXPECT_EQ(pictures.Count(), 3);
+}
+
 TEST(GraphicSelection, OneSelectedEntryWhichIsTheCurrentItem) {
   GraphicList list = MakeGraphics(3);
   EXPECT_EQ(list.Current(), -1);

@@ -209,6 +209,64 @@ MIRVANE_SCENARIO(delete_and_clear_text_entries) {
   Check(app.Caption() == "ミルベイン-(1/2)", "the caption became " + app.Caption());
 }
 
+// Ctrl+Z brings back a delete and then a clear, with a capture in between, and the exit keeps
+// what came back.
+MIRVANE_SCENARIO(ctrl_z_brings_back_deleted_and_cleared_entries) {
+  DeleteSettingsKey();
+  {
+    Running app(programPath);
+    const HWND list = app.List(kIdLstClip);
+    for (const char* text : {"一", "二", "三"}) CopyAndWait(list, text);
+
+    Step("Del removes 二; a capture comes; Ctrl+Z puts 二 back at its place from the top, selected");
+    ClickListBoxRow(list, 1);
+    SendKeys({VK_DELETE});
+    WaitFor(
+        [&] {
+          return ListBoxRows(list) == std::vector<std::string>{"三", "一"};
+        },
+        3000, "the rows 三 and 一, saw " + Rows(ListBoxRows(list)));
+    CopyAndWait(list, "四");
+    ClickListBoxRow(list, 0);
+    SendKeys({VK_CONTROL, 'Z'});
+    WaitFor(
+        [&] {
+          return ListBoxRows(list) == std::vector<std::string>{"四", "二", "三", "一"};
+        },
+        3000, "二 back in second place, saw " + Rows(ListBoxRows(list)));
+    Check(SendMessageW(list, LB_GETSEL, 1, 0) > 0 && SendMessageW(list, LB_GETSELCOUNT, 0, 0) == 1,
+          "二 is not the one selected entry");
+
+    Step("a second Ctrl+Z has nothing left to undo");
+    SendKeys({VK_CONTROL, 'Z'});
+    Sleep(300);
+    Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 4, "a second Ctrl+Z changed the list");
+
+    Step("Shift+Del and Yes clear the list; Ctrl+Z brings everything back");
+    SendKeys({VK_SHIFT, VK_DELETE});
+    HWND question = nullptr;
+    WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
+            "the question");
+    PressMessageBoxButton(question, IDYES);
+    WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 0; }, 5000, "an empty list");
+    SetForegroundWindow(app.main);
+    SetFocus(list);
+    SendKeys({VK_CONTROL, 'Z'});
+    WaitFor(
+        [&] {
+          return ListBoxRows(list) == std::vector<std::string>{"四", "二", "三", "一"};
+        },
+        3000, "the whole list back, saw " + Rows(ListBoxRows(list)));
+    app.Exit();
+  }
+  Step("the exit saved what came back");
+  const std::wstring folder = FolderOf(programPath);
+  std::vector<std::string> saved;
+  for (const wchar_t* name : {L"HsTxt001.dat", L"HsTxt002.dat", L"HsTxt003.dat", L"HsTxt004.dat"})
+    saved.push_back(ReadWholeFile(folder + L"History\\" + name));
+  Check(saved == std::vector<std::string>{"四", "二", "三", "一"}, "the history files hold " + Rows(saved));
+}
+
 MIRVANE_SCENARIO(list_keys_switch_tabs_and_copy_to_saved) {
   DeleteSettingsKey();
   Running app(programPath);
