@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "core/files/file_system.h"
@@ -18,6 +19,7 @@ namespace {
 
 constexpr std::string_view kTooLarge = "ファイルが 64 MB を超えるため、テキストとして取り込めません。";
 constexpr std::string_view kPictureFileTooLarge = "ファイルが大きすぎるため、画像として取り込めません。";
+constexpr std::string_view kNoMemoryForPicture = "メモリーが足りないため、画像を読み込めません。";
 
 // A metafile needs all its bytes to decode, so it has no limit of its own.
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
@@ -84,6 +86,8 @@ Picture ReadPictureFile(const DroppedFiles& files, int index, const std::string&
     return ReadPictureOfKind(kind, AsBytes(bytes.value_or(std::string())));
   } catch (const PictureFileError& e) {
     FailFor(name, e.what());
+  } catch (const std::bad_alloc&) {
+    FailFor(name, kNoMemoryForPicture);
   }
 }
 

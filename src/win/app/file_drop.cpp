@@ -2,6 +2,7 @@
 #include "app/file_drop.h"
 
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -124,7 +125,13 @@ class Win32DroppedFiles : public DroppedFiles {
 
   // At most count bytes from where the file stands; fewer when it shrank meanwhile.
   static std::string Read(const UniqueFile& file, std::size_t count) {
-    std::string bytes(count, '\0');
+    std::string bytes;
+    try {
+      bytes.resize(count);
+    } catch (const std::bad_alloc&) {
+      // A 32-bit process may find no room for a file the limits let through.
+      ThrowFileError(ERROR_NOT_ENOUGH_MEMORY);
+    }
     std::size_t done = 0;
     while (done < bytes.size()) {
       const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
