@@ -12,6 +12,9 @@
 #include "platform/win32_file_system.h"
 #include "ui/text.h"
 
+// After <windows.h>, which it needs.
+#include <shellapi.h>
+
 namespace mirvane::win {
 namespace {
 
@@ -49,7 +52,7 @@ class ExternalEditorTest : public ::testing::Test {
 TEST_F(ExternalEditorTest, TextGoesToClip000TxtAndTheEditorGetsItQuoted) {
   EditTextExternally(files_, folder_, "一行目\r\n二行目", editor_);
   const auto [commandLine, workingFolder] = EditorCall();
-  EXPECT_EQ(commandLine, editor_ + " \"" + folder_ + "Clip000.txt\"");
+  EXPECT_EQ(commandLine, "\"" + editor_ + "\" \"" + folder_ + "Clip000.txt\"");
   EXPECT_EQ(workingFolder, folder_.substr(0, folder_.size() - 1));
   EXPECT_EQ(files_.ReadAll(folder_ + "Clip000.txt"), "一行目\r\n二行目");
 }
@@ -62,10 +65,26 @@ TEST_F(ExternalEditorTest, ARelativeFileIsTheProgramFoldersAndReachesTheEditorIn
   for (int i = 0; i < 200 && !files_.Exists("editor-call.txt"); ++i) Sleep(50);
   const std::string record = files_.ReadAll("editor-call.txt");
   const std::string folder = Narrow(ProgramFolderPath());
-  EXPECT_EQ(record,
-            editor_ + " \"" + folder + "Clip000.txt\"\r\n" + folder.substr(0, folder.size() - 1) + "\r\n");
+  EXPECT_EQ(record, "\"" + editor_ + "\" \"" + folder + "Clip000.txt\"\r\n" +
+                        folder.substr(0, folder.size() - 1) + "\r\n");
   EXPECT_EQ(files_.ReadAll(folder + "Clip000.txt"), "relative");
   for (const char* name : {"editor-call.txt", "Clip000.txt"}) files_.Delete(name);
+}
+
+// An editor under a folder with blanks parses its command line itself: the file has to be
+// its first argument, not the second half of its own path.
+TEST_F(ExternalEditorTest, AnEditorUnderAFolderWithBlanksGetsTheFileAsItsFirstArgument) {
+  const std::string editor = folder_ + "Program Files\\record args.exe";
+  files_.CreateDirectories(folder_ + "Program Files");
+  ASSERT_TRUE(CopyFileW(Wide(editor_).c_str(), Wide(editor).c_str(), FALSE));
+  EditTextExternally(files_, folder_, "text", editor);
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(Wide(EditorCall().first).c_str(), &count);
+  ASSERT_NE(arguments, nullptr);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(Narrow(arguments[0]), editor);
+  EXPECT_EQ(Narrow(arguments[1]), folder_ + "Clip000.txt");
+  LocalFree(arguments);
 }
 
 TEST_F(ExternalEditorTest, MetafileReachesThePictureEditorAsARealBitmap) {
@@ -78,7 +97,7 @@ TEST_F(ExternalEditorTest, MetafileReachesThePictureEditorAsARealBitmap) {
   Picture picture;
   picture.content = MetafileFromHandle(handle.get());
   EditPictureExternally(files_, folder_, picture, editor_);
-  EXPECT_EQ(EditorCall().first, editor_ + " \"" + folder_ + "Clip000.bmp\"");
+  EXPECT_EQ(EditorCall().first, "\"" + editor_ + "\" \"" + folder_ + "Clip000.bmp\"");
 
   const std::string bmp = files_.ReadAll(folder_ + "Clip000.bmp");
   const DibImage image = ReadBmp(AsBytes(bmp));

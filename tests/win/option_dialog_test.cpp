@@ -11,6 +11,7 @@
 
 #include "dialog_test_support.h"
 #include "ui/application.h"
+#include "ui/text.h"
 #include "ui/window.h"
 
 namespace mirvane::win {
@@ -192,6 +193,21 @@ TEST_F(OptionDialogTest, UserFilesAreAddedUpToThreeAndTheSelectedOneBecomesCurre
   EXPECT_EQ(settings_.GetCusFile, "C:\\b.txt");
   ASSERT_EQ(editorRuns_.size(), 1u);
   EXPECT_EQ(editorRuns_[0], (std::pair<std::string, std::string>{settings_.EditExText, "C:\\b.txt"}));
+}
+
+// Paths typed or chosen outside code page 932 are stored whole, not bent to "?" or a look-alike.
+TEST_F(OptionDialogTest, PathsCodePage932CannotSpellAreStoredAsTyped) {
+  const std::wstring editor = L"C:\\Users\\Jos\u00E9\\\U0001F600.exe";
+  const std::wstring folder = L"D:\\\u00E9t\u00E9";
+  EXPECT_TRUE(Show({[&] { SetWindowTextW(Control(TfrmOption::edtExText), editor.c_str()); },
+                    [&] { SetWindowTextW(Control(TfrmOption::edtFold), folder.c_str()); },
+                    Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(Wide(settings_.EditExText), editor);
+  EXPECT_EQ(Wide(settings_.AutoDir), folder);
+  // Shown again as stored.
+  std::wstring shown;
+  EXPECT_TRUE(Show({[&] { shown = GetWideText(Control(TfrmOption::edtExText)); }, Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(shown, editor);
 }
 
 TEST_F(OptionDialogTest, TheParagraphEditFollowsItsCheckAndTheTabIsKept) {

@@ -44,6 +44,31 @@ TEST_F(RegistrySettingsStoreTest, TextsReadBackByteForByteThroughANewStore) {
   }
 }
 
+// A path setting that code page 932 cannot spell ("AutoDir" under a user folder "José")
+// reads in escaped and is written back from UTF-16 as it was.
+TEST_F(RegistrySettingsStoreTest, AValueCodePage932CannotSpellIsKeptExactly) {
+  const std::wstring value = L"C:\\Users\\Jos\u00E9\\\U0001F600";
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, (keyPath_ + L"\\Option").c_str(), 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  RegSetValueExW(key, L"AutoDir", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                 static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(key);
+  {
+    RegistrySettingsStore store(keyPath_);
+    const auto read = store.ReadString("Option", "AutoDir");
+    ASSERT_TRUE(read.has_value());
+    store.WriteString("Option", "Copy", *read);
+  }
+  wchar_t text[64];
+  DWORD size = sizeof text;
+  ASSERT_EQ(RegGetValueW(HKEY_CURRENT_USER, (keyPath_ + L"\\Option").c_str(), L"Copy", RRF_RT_REG_SZ, nullptr,
+                         text, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(std::wstring(text), value);
+}
+
 TEST_F(RegistrySettingsStoreTest, StoresEachSectionAsASubkeyOfStringValues) {
   RegistrySettingsStore store(keyPath_);
   store.WriteString("Postin", "Left", "-12");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/history/history_files.h"
 #include "ui/text.h"
 
 namespace mirvane::win {
@@ -148,6 +149,26 @@ TEST_F(Win32FileSystemTest, RelativePathsAreUnderTheProgramFolder) {
   EXPECT_FALSE(fs_.Exists(name));
   // The test program's folder is spelt in code page 932, so the core keeps it whole.
   EXPECT_EQ(Wide(CoreProgramFolder()), ProgramFolderPath());
+}
+
+// A name chosen in a dialog that code page 932 cannot spell is written under that very
+// name, not under "?" or a look-alike ("e" for "é"); a name it spells stays plain bytes.
+TEST_F(Win32FileSystemTest, NamesCodePage932CannotSpellReachTheDiskAsChosen) {
+  const std::wstring folder = rootWide_ + L"\\Jos\u00E9";
+  const std::wstring file = folder + L"\\\u00E9t\u00E9-\U0001F600.txt";
+  const std::string path = NarrowPath(file);
+  EXPECT_EQ(path.find('?'), std::string::npos) << path;
+  EXPECT_EQ(Wide(path), file);
+  fs_.CreateDirectories(ParentFolder(path));
+  fs_.WriteAtomically(path, "saved");
+  EXPECT_TRUE(fs_.Exists(path));
+  EXPECT_EQ(Entries(NarrowPath(folder)), std::vector<std::wstring>{L"\u00E9t\u00E9-\U0001F600.txt"});
+  EXPECT_EQ(fs_.ReadAll(path), "saved");
+  fs_.WriteAtomically(NumberedFileName(path, 2), "second");
+  EXPECT_NE(GetFileAttributesW((folder + L"\\\u00E9t\u00E9-\U0001F600002.txt").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  const std::wstring plain = rootWide_ + L"\\表示.txt";
+  EXPECT_EQ(NarrowPath(plain), Narrow(plain));
 }
 
 TEST_F(Win32FileSystemTest, ReplacingLeavesOnlyTheNewFile) {

@@ -10,7 +10,10 @@ namespace mirvane {
 
 namespace {
 
+// An empty folder is the program folder when code page 932 cannot spell it: the name
+// stays relative and the file system puts it there, not at the root of the drive.
 std::string InFolder(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
   std::string path(folder);
   if (!sjis::EndsWithChar(path, '\\')) path += '\\';
   path += name;

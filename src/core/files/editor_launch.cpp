@@ -5,9 +5,17 @@
 
 namespace mirvane {
 
+std::string_view EditorProgramPath(std::string_view program) {
+  if (program.size() >= 2 && program.front() == '"' && program.back() == '"') {
+    program = program.substr(1, program.size() - 2);
+  }
+  return program;
+}
+
 std::string EditorCommandLine(std::string_view program, std::string_view file) {
-  std::string line(program);
-  line += " \"";
+  std::string line = "\"";
+  line += EditorProgramPath(program);
+  line += "\" \"";
   line += file;
   line += '"';
   return line;

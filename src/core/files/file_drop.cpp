@@ -1,22 +1,37 @@
 // The drop methods: what each dropped name becomes, in what order, and where a failure ends the drop.
 #include "core/files/file_drop.h"
 
+#include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "core/files/file_system.h"
 #include "core/little_endian.h"
+#include "core/pictures/bmp_file.h"
 #include "core/platform_error.h"
 #include "core/text/sjis.h"
+#include "core/text/text_file_encoding.h"
 
 namespace mirvane {
 
 namespace {
 
 constexpr std::string_view kTooLarge = "ファイルが 64 MB を超えるため、テキストとして取り込めません。";
+constexpr std::string_view kPictureFileTooLarge = "ファイルが大きすぎるため、画像として取り込めません。";
+constexpr std::string_view kNoMemoryForPicture = "メモリーが足りないため、画像を読み込めません。";
 
-// A picture needs all its bytes to decode, so it has no limit of its own.
+// A metafile needs all its bytes to decode, so it has no limit of its own.
 constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+// Enough for any bitmap's headers, bit fields and palette.
+constexpr std::size_t kBitmapHeadBytes = 4096;
+
+std::string TooManyPixels(const DibImage& image) {
+  return "画像が大きすぎるため取り込めません（" + std::to_string(image.width) + " × " +
+         std::to_string(image.height) + " ピクセル。取り込めるのは " +
+         std::to_string(kMaxDroppedPicturePixels / 10'000) + " 万ピクセルまでです）。";
+}
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -34,21 +49,49 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   throw DropError(name + "\r\n" + std::string(reason));
 }
 
+// A bitmap's size is checked from its header before its pixels are read: a huge one
+// would freeze the window for the whole read and take all the memory there is.
+void CheckBitmapSize(const DroppedFiles& files, int index, const std::string& name) {
+  FileHead head;
+  std::optional<BmpLayout> layout;
+  try {
+    head = files.ReadHead(index, kBitmapHeadBytes);
+    layout = ReadBmpLayout(AsBytes(head.bytes), head.size);
+  } catch (const FileError& e) {
+    FailFor(name, e.what());
+  } catch (const PictureFileError& e) {
+    FailFor(name, e.what());
+  }
+  if (layout &&
+      static_cast<std::uint64_t>(layout->image.width) * static_cast<std::uint64_t>(layout->image.height) >
+          kMaxDroppedPicturePixels) {
+    FailFor(name, TooManyPixels(layout->image));
+  }
+}
+
 Picture ReadPictureFile(const DroppedFiles& files, int index, const std::string& name, PictureFileKind kind) {
+  std::size_t limit = kNoLimit;
+  if (kind == PictureFileKind::Bitmap) {
+    CheckBitmapSize(files, index, name);
+    limit = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxDroppedBitmapFileBytes, kNoLimit));
+  }
   std::optional<std::string> bytes;
   try {
-    bytes = files.ReadBytes(index, kNoLimit);
+    bytes = files.ReadBytes(index, limit);
   } catch (const FileError& e) {
     FailFor(name, e.what());
   }
+  if (!bytes) FailFor(name, kPictureFileTooLarge);
   try {
     return ReadPictureOfKind(kind, AsBytes(bytes.value_or(std::string())));
   } catch (const PictureFileError& e) {
     FailFor(name, e.what());
+  } catch (const std::bad_alloc&) {
+    FailFor(name, kNoMemoryForPicture);
   }
 }
 
-std::string ReadTextFile(const DroppedFiles& files, int index, const std::string& name) {
+std::string ReadTextBytes(const DroppedFiles& files, int index, const std::string& name) {
   std::optional<std::string> bytes;
   try {
     bytes = files.ReadBytes(index, kMaxDroppedTextBytes);
@@ -91,8 +134,12 @@ std::optional<PictureFileKind> PictureKindOfName(std::string_view path) {
 }
 
 void DropFiles(DropMethod method, const DroppedFiles& files, const DropHeadings& headings,
-               DropTarget& target) {
-  std::string allPaths;
+               const TextCodec& codec, DropTarget& target) {
+  // The path lines in both forms: the Shift-JIS one byte for byte as ever, the Unicode
+  // one kept as the original only once some name needs it.
+  CapturedText allPaths;
+  std::u16string allPathsUnicode;
+  bool allPathsBent = false;
   const int count = files.Count();
   for (int i = 0; i < count; ++i) {
     const std::string name = files.Name(i);
@@ -101,7 +148,7 @@ void DropFiles(DropMethod method, const DroppedFiles& files, const DropHeadings&
         if (const auto kind = PictureKindOfName(name)) {
           target.AddPicture(ReadPictureFile(files, i, name, *kind), FileNameOfPath(name));
         } else {
-          target.AddText(ReadTextFile(files, i, name));
+          target.AddText(DecodeTextFile(ReadTextBytes(files, i, name), codec));
         }
         break;
       case DropMethod::Icon:
@@ -109,17 +156,28 @@ void DropFiles(DropMethod method, const DroppedFiles& files, const DropHeadings&
         break;
       case DropMethod::EachPath:
       case DropMethod::AllPaths: {
-        std::string line = (files.IsFile(i) ? headings.file : headings.folder) + name + "\r\n";
+        const std::string& heading = files.IsFile(i) ? headings.file : headings.folder;
+        CapturedText line{heading + name + "\r\n", {}};
+        std::u16string unicodeName = files.UnicodeName(i);
+        const bool bent = !unicodeName.empty() && codec.ToUnicode(name) != unicodeName;
+        if (unicodeName.empty()) unicodeName = codec.ToUnicode(name);
+        const std::u16string unicodeLine = codec.ToUnicode(heading) + unicodeName + u"\r\n";
         if (method == DropMethod::EachPath) {
+          if (bent) line.Original = unicodeLine;
           target.AddText(std::move(line));
         } else {
-          allPaths += line;
+          allPaths.Text += line.Text;
+          allPathsUnicode += unicodeLine;
+          allPathsBent = allPathsBent || bent;
         }
         break;
       }
     }
   }
-  if (method == DropMethod::AllPaths && count > 0) target.AddText(std::move(allPaths));
+  if (method == DropMethod::AllPaths && count > 0) {
+    if (allPathsBent) allPaths.Original = std::move(allPathsUnicode);
+    target.AddText(std::move(allPaths));
+  }
 }
 
 bool IsCompleteFileList(std::span<const std::uint8_t> block) {

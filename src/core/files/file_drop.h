@@ -11,6 +11,7 @@
 
 #include "core/pictures/picture.h"
 #include "core/pictures/picture_file.h"
+#include "core/text/unicode_text.h"
 
 namespace mirvane {
 
@@ -34,6 +35,22 @@ inline constexpr std::string_view kGraphicTabRefusal =
 // UTF-16 copy, the clipboard).
 inline constexpr std::size_t kMaxDroppedTextBytes = 64u * 1024u * 1024u;
 
+// A dropped bitmap is taken up to this many pixels (about 8660 x 5770, half as much
+// again as an 8K screen). At 32 bits a pixel that is 200 MB, held twice while it is
+// read (the file's bytes, the picture) and again by the preview: what the 32-bit
+// build's 2 GB address space still finds room for. Larger pictures are refused from
+// their header, before a byte of their pixels is read.
+inline constexpr std::uint64_t kMaxDroppedPicturePixels = 50'000'000;
+// A bitmap file within the pixel limit at 32 bits a pixel, with room for its headers:
+// a larger one holds something else besides, and is not read either.
+inline constexpr std::uint64_t kMaxDroppedBitmapFileBytes = kMaxDroppedPicturePixels * 4 + 64 * 1024;
+
+// The first bytes of a file and its whole size.
+struct FileHead {
+  std::string bytes;
+  std::uint64_t size = 0;
+};
+
 // The dropped names, by index in the order of the drop. The Windows side keeps
 // each name in UTF-16 and opens the file by it, so a name that code page 932
 // cannot hold is still read; Name gives it in code page 932 for the texts.
@@ -43,11 +60,15 @@ class DroppedFiles {
   virtual int Count() const = 0;
   // The full path in code page 932; a character it cannot hold comes out as "?".
   virtual std::string Name(int index) const = 0;
+  // The full path as the system spells it; empty when Name spells it exactly.
+  virtual std::u16string UnicodeName(int) const { return {}; }
   // True for an existing file, false for a folder or nothing.
   virtual bool IsFile(int index) const = 0;
   // Every byte of the file, or nullopt when it holds more than maxBytes.
   // Throws FileError with the platform's message.
   virtual std::optional<std::string> ReadBytes(int index, std::size_t maxBytes) const = 0;
+  // At most count bytes from the start of the file, and its size. Throws FileError.
+  virtual FileHead ReadHead(int index, std::size_t count) const = 0;
   // The icon the shell associates with the file, drawn on a bitmap. Throws PlatformError.
   virtual Picture IconPicture(int index) const = 0;
 };
@@ -57,7 +78,7 @@ class DroppedFiles {
 class DropTarget {
  public:
   virtual ~DropTarget() = default;
-  virtual void AddText(std::string text) = 0;
+  virtual void AddText(CapturedText text) = 0;
   virtual void AddPicture(Picture picture, std::string title) = 0;
 };
 
@@ -74,9 +95,11 @@ class DropError : public std::runtime_error {
 
 // Adds the items of every dropped name in drop order, so the last name's item
 // ends at the top. The first failure ends the drop with a DropError: the items
-// added before it stay, the names after it are not looked at.
+// added before it stay, the names after it are not looked at. A file's text is
+// read in the encoding DecodeTextFile finds; a path text whose name code page 932
+// cannot spell keeps the name as the system gave it as its original.
 void DropFiles(DropMethod method, const DroppedFiles& files, const DropHeadings& headings,
-               DropTarget& target);
+               const TextCodec& codec, DropTarget& target);
 
 // The name after its last "\" (a trail byte "\" is no separator).
 std::string FileNameOfPath(std::string_view path);

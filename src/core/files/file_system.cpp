@@ -20,7 +20,7 @@ void FileSystem::ReadPart(const std::string& path, std::size_t headBytes, const 
   const std::string_view all(bytes);
   const Part part = place(all.substr(0, headBytes), all.size());
   if (part.offset > all.size() || part.into.size() > all.size() - part.offset) {
-    throw FileError("the file " + path + " ended early");
+    throw FileError("ファイル[" + path + "]が途中で終わっています。");
   }
   if (!part.into.empty()) std::memcpy(part.into.data(), all.data() + part.offset, part.into.size());
 }

@@ -25,7 +25,8 @@ constexpr std::uint32_t kBiRle8 = 1;
 constexpr std::uint32_t kBiRle4 = 2;
 constexpr std::uint32_t kBiBitfields = 3;
 
-[[noreturn]] void Fail(const std::string& what) { throw PictureFileError("BMP: " + what); }
+// Said in the program's language: the drop, the saves and the history set-aside show it as it is.
+[[noreturn]] void Fail(const std::string& what) { throw PictureFileError(what); }
 
 // Row size in bytes, or 0 when a row would not fit in 32-bit arithmetic: the Windows side
 // sizes DIB sections with 32-bit numbers on the 32-bit build.
@@ -43,12 +44,13 @@ struct HeadTooShort {};
 // checked against dibSize; the pixels are not copied but their place is given.
 DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize, std::uint64_t pixelOffset,
                         std::uint64_t& pixelStart, std::size_t& pixelBytes) {
-  if (dibSize < 4) Fail("the bitmap header is missing");
+  if (dibSize < 4) Fail("ビットマップのヘッダーがありません。");
   if (dib.size() < 4) throw HeadTooShort{};
   const std::uint32_t headerSize = U32(dib, 0);
-  if (headerSize == 12) Fail("the old 12-byte core header is not supported");
-  if (headerSize < kInfoHeaderSize) Fail("bad header size " + std::to_string(headerSize));
-  if (headerSize > dibSize) Fail("the bitmap header runs past the end of the data");
+  if (headerSize == 12) Fail("古い形式（12 バイトのヘッダー）のビットマップには対応していません。");
+  if (headerSize < kInfoHeaderSize)
+    Fail("ビットマップのヘッダーの大きさ（" + std::to_string(headerSize) + " バイト）が正しくありません。");
+  if (headerSize > dibSize) Fail("ビットマップのヘッダーがデータの終わりを越えています。");
   if (headerSize > dib.size()) throw HeadTooShort{};
 
   DibImage image;
@@ -59,19 +61,20 @@ DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize
   const std::uint32_t compression = U32(dib, 16);
   const std::uint32_t clrUsed = U32(dib, 32);
 
-  if (width <= 0) Fail("bad width " + std::to_string(width));
+  if (width <= 0) Fail("ビットマップの幅（" + std::to_string(width) + "）が正しくありません。");
   if (height == 0 || height == std::numeric_limits<std::int32_t>::min()) {
-    Fail("bad height " + std::to_string(height));
+    Fail("ビットマップの高さ（" + std::to_string(height) + "）が正しくありません。");
   }
-  if (planes != 1) Fail("bad plane count " + std::to_string(planes));
-  if (!IsValidBitCount(bitCount)) Fail("unsupported bit count " + std::to_string(bitCount));
+  if (planes != 1) Fail("ビットマップのプレーン数（" + std::to_string(planes) + "）が正しくありません。");
+  if (!IsValidBitCount(bitCount))
+    Fail("ピクセルあたり " + std::to_string(bitCount) + " ビットのビットマップには対応していません。");
   if (compression == kBiRle8 || compression == kBiRle4)
-    Fail("run-length compressed bitmaps are not supported");
+    Fail("ランレングス圧縮のビットマップには対応していません。");
   if (compression != kBiRgb && compression != kBiBitfields) {
-    Fail("unsupported compression " + std::to_string(compression));
+    Fail("この圧縮形式（" + std::to_string(compression) + "）のビットマップには対応していません。");
   }
   if (compression == kBiBitfields && bitCount != 16 && bitCount != 32) {
-    Fail("bit fields need 16 or 32 bits per pixel");
+    Fail("ビットフィールドは 16 ビットか 32 ビットのビットマップにしか使えません。");
   }
 
   image.width = width;
@@ -87,17 +90,18 @@ DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize
     // A 40-byte header is followed by the three masks; larger headers hold them inside.
     std::size_t at = 40;
     if (headerSize == kInfoHeaderSize) {
-      if (dibSize - pos < 12) Fail("the bit field masks run past the end of the data");
+      if (dibSize - pos < 12) Fail("ビットマップのビットフィールドがデータの終わりを越えています。");
       if (dib.size() - pos < 12) throw HeadTooShort{};
       pos += 12;
     } else if (headerSize < kInfoHeaderSize + 12) {
-      Fail("the header is too short to hold its bit field masks");
+      Fail("ビットマップのヘッダーが短く、ビットフィールドが収まりません。");
     }
     for (auto& mask : image.masks) {
       mask = U32(dib, at);
       at += 4;
     }
-    if (image.masks[0] == 0 || image.masks[1] == 0 || image.masks[2] == 0) Fail("a bit field mask is empty");
+    if (image.masks[0] == 0 || image.masks[1] == 0 || image.masks[2] == 0)
+      Fail("ビットマップのビットフィールドに空のものがあります。");
   }
 
   std::uint64_t colours = clrUsed;
@@ -105,11 +109,11 @@ DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize
     const std::uint64_t most = std::uint64_t{1} << bitCount;
     if (colours == 0) colours = most;
     if (colours > most) {
-      Fail("a palette of " + std::to_string(clrUsed) + " colours is larger than " + std::to_string(bitCount) +
-           " bits allow");
+      Fail("ビットマップのパレット（" + std::to_string(clrUsed) + " 色）が " + std::to_string(bitCount) +
+           " ビットで表せる色数を超えています。");
     }
   }
-  if (colours * 4 > dibSize - pos) Fail("the palette runs past the end of the data");
+  if (colours * 4 > dibSize - pos) Fail("ビットマップのパレットがデータの終わりを越えています。");
   if (colours * 4 > dib.size() - pos) throw HeadTooShort{};
   image.palette.resize(static_cast<std::size_t>(colours));
   for (auto& q : image.palette) {
@@ -121,17 +125,18 @@ DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize
   }
 
   if (pixelOffset == 0) pixelOffset = pos;
-  if (pixelOffset < pos) Fail("the pixel data overlaps the header or the palette");
-  if (pixelOffset > dibSize) Fail("the pixel data offset lies past the end of the data");
+  if (pixelOffset < pos) Fail("ビットマップの画素データがヘッダーやパレットと重なっています。");
+  if (pixelOffset > dibSize) Fail("ビットマップの画素データの位置がデータの終わりを越えています。");
 
   const std::uint64_t stride = RowBytes(width, bitCount);
-  if (stride == 0) Fail("the bitmap is too wide");
+  if (stride == 0) Fail("ビットマップの幅が大きすぎます。");
   const std::uint64_t imageBytes = stride * static_cast<std::uint64_t>(image.height);
   if (imageBytes > dibSize - pixelOffset) {
-    Fail("the pixel data is truncated: " + std::to_string(dibSize - pixelOffset) + " of " +
-         std::to_string(imageBytes) + " bytes");
+    Fail("ビットマップの画素データが途中で切れています（" + std::to_string(imageBytes) + " バイトのうち " +
+         std::to_string(dibSize - pixelOffset) + " バイト）。");
   }
-  if (imageBytes > std::numeric_limits<std::size_t>::max()) Fail("the bitmap is too large for memory");
+  if (imageBytes > std::numeric_limits<std::size_t>::max())
+    Fail("ビットマップが大きすぎて、メモリーに読み込めません。");
   pixelStart = pixelOffset;
   pixelBytes = static_cast<std::size_t>(imageBytes);
   return image;
@@ -148,11 +153,12 @@ DibImage ParseDib(std::span<const std::uint8_t> dib, std::uint64_t pixelOffset) 
 
 // The pixel offset of a BMP file's header, relative to its info header (0: after the palette).
 std::uint64_t BmpPixelOffset(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M') Fail("not a BMP file");
+  if (bytes.size() < kFileHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
+    Fail("ビットマップ（BMP）ファイルではありません。");
   const std::uint32_t offBits = U32(bytes, 10);
   // Some writers leave the pixel offset 0; the pixels then follow the palette.
   if (offBits == 0) return 0;
-  if (offBits < kFileHeaderSize) Fail("the pixel data offset points into the file header");
+  if (offBits < kFileHeaderSize) Fail("ビットマップの画素データの位置がファイルヘッダーの中を指しています。");
   return offBits - kFileHeaderSize;
 }
 
@@ -160,27 +166,30 @@ std::uint64_t BmpPixelOffset(std::span<const std::uint8_t> bytes) {
 // Without withPixels the image's pixel vector is not looked at.
 std::vector<std::uint8_t> InfoAndPalette(const DibImage& image, std::size_t& imageBytes,
                                          bool withPixels = true) {
-  if (image.width <= 0 || image.height <= 0) Fail("cannot write a bitmap without pixels");
+  if (image.width <= 0 || image.height <= 0) Fail("画素のないビットマップは書き込めません。");
   if (!IsValidBitCount(image.bitCount))
-    Fail("cannot write " + std::to_string(image.bitCount) + " bits per pixel");
-  if (image.compression != kBiRgb && image.compression != kBiBitfields) Fail("cannot write this compression");
+    Fail("ピクセルあたり " + std::to_string(image.bitCount) + " ビットのビットマップは書き込めません。");
+  if (image.compression != kBiRgb && image.compression != kBiBitfields)
+    Fail("この圧縮形式のビットマップは書き込めません。");
   if (image.compression == kBiBitfields && image.bitCount != 16 && image.bitCount != 32) {
-    Fail("bit fields need 16 or 32 bits per pixel");
+    Fail("ビットフィールドは 16 ビットか 32 ビットのビットマップにしか使えません。");
   }
   if (image.bitCount <= 8 && image.palette.size() > (std::size_t{1} << image.bitCount)) {
-    Fail("the palette is larger than the bit depth allows");
+    Fail("ビットマップのパレットがビット数で表せる色数を超えています。");
   }
   // An empty palette would be written as a count of 0, which readers take for a full one.
-  if (image.bitCount <= 8 && image.palette.empty()) Fail("a bitmap of palette indices needs its palette");
+  if (image.bitCount <= 8 && image.palette.empty())
+    Fail("パレットを使うビットマップにパレットがありません。");
   const std::uint64_t stride = RowBytes(image.width, image.bitCount);
-  if (stride == 0) Fail("the bitmap is too wide");
+  if (stride == 0) Fail("ビットマップの幅が大きすぎます。");
   const std::uint64_t need = stride * static_cast<std::uint64_t>(image.height);
   if (withPixels && need > image.pixels.size()) {
-    Fail("the bitmap holds fewer pixel bytes than its size calls for");
+    Fail("ビットマップの画素データが大きさに足りません。");
   }
   const std::uint64_t fileBytes =
       kFileHeaderSize + kInfoHeaderSize + 12 + image.palette.size() * std::uint64_t{4} + need;
-  if (fileBytes > std::numeric_limits<std::uint32_t>::max()) Fail("the bitmap is too large for a BMP file");
+  if (fileBytes > std::numeric_limits<std::uint32_t>::max())
+    Fail("ビットマップが大きすぎて、BMP ファイルに書き込めません。");
   imageBytes = static_cast<std::size_t>(need);
 
   std::vector<std::uint8_t> out;
@@ -216,7 +225,7 @@ DibImage ReadBmp(std::span<const std::uint8_t> bytes) {
 }
 
 std::optional<BmpLayout> ReadBmpLayout(std::span<const std::uint8_t> head, std::uint64_t fileSize) {
-  if (fileSize < kFileHeaderSize) Fail("not a BMP file");
+  if (fileSize < kFileHeaderSize) Fail("ビットマップ（BMP）ファイルではありません。");
   if (head.size() < kFileHeaderSize) return std::nullopt;
   const std::uint64_t pixelOffset = BmpPixelOffset(head);
   BmpLayout layout;

@@ -52,7 +52,9 @@ void InstallErrorManager(ErrorManager& err) {
   err.message[0] = '\0';
 }
 
-[[noreturn]] void Fail(const ErrorManager& err) { throw JpegError(std::string("JPEG: ") + err.message); }
+[[noreturn]] void Fail(const ErrorManager& err) {
+  throw JpegError(std::string("JPEG の処理に失敗しました（") + err.message + "）。");
+}
 
 // Collects the compressed bytes in a vector. Growing the vector may throw, which must not
 // pass through libjpeg's C frames, so the failure is turned into a libjpeg error instead.
@@ -190,7 +192,7 @@ DibImage Shape(const Decoder& dec, int colours) {
   shape.height = static_cast<std::int32_t>(dec.cinfo.output_height);
   shape.bitCount = colours > 0 ? 8 : 24;
   const std::uint64_t size = std::uint64_t{shape.Stride()} * static_cast<std::uint64_t>(shape.height);
-  if (size > std::numeric_limits<std::size_t>::max() / 2) throw JpegError("JPEG: the picture is too large");
+  if (size > std::numeric_limits<std::size_t>::max() / 2) throw JpegError("JPEG の画像が大きすぎます。");
   if (colours > 0) {
     shape.palette.resize(static_cast<std::size_t>(dec.cinfo.actual_number_of_colors));
     for (int i = 0; i < dec.cinfo.actual_number_of_colors; ++i) {
@@ -205,7 +207,7 @@ DibImage Shape(const Decoder& dec, int colours) {
 
 void CheckSize(std::span<const std::uint8_t> bytes) {
   if (bytes.size() > std::numeric_limits<unsigned long>::max())
-    throw JpegError("JPEG: the data is too large");
+    throw JpegError("JPEG のデータが大きすぎます。");
 }
 
 DibImage Decode(std::span<const std::uint8_t> bytes, int colours) {
@@ -225,11 +227,12 @@ DibImage Decode(std::span<const std::uint8_t> bytes, int colours) {
 }  // namespace
 
 std::vector<std::uint8_t> EncodeJpeg(const DibImage& image, int quality) {
-  if (image.width <= 0 || image.height <= 0) throw JpegError("JPEG: the bitmap has no pixels");
+  if (image.width <= 0 || image.height <= 0) throw JpegError("画素のないビットマップは JPEG にできません。");
   if (!IsValidBitCount(image.bitCount))
-    throw JpegError("JPEG: unsupported bit count " + std::to_string(image.bitCount));
+    throw JpegError("ピクセルあたり " + std::to_string(image.bitCount) +
+                    " ビットのビットマップは JPEG にできません。");
   const std::uint64_t need = std::uint64_t{image.Stride()} * static_cast<std::uint64_t>(image.height);
-  if (need > image.pixels.size()) throw JpegError("JPEG: the bitmap holds fewer pixel bytes than its size");
+  if (need > image.pixels.size()) throw JpegError("ビットマップの画素データが大きさに足りません。");
 
   std::vector<std::uint8_t> out;
   std::vector<JSAMPLE> row(static_cast<std::size_t>(image.width) * 3);
@@ -245,7 +248,7 @@ DibImage DecodeJpeg(std::span<const std::uint8_t> bytes) { return Decode(bytes, 
 namespace {
 
 void CheckColours(int colours) {
-  if (colours < 2 || colours > 256) throw JpegError("JPEG: the colour count must lie between 2 and 256");
+  if (colours < 2 || colours > 256) throw JpegError("減色の色数は 2 から 256 の間でなければなりません。");
 }
 
 }  // namespace

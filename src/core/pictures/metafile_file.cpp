@@ -26,14 +26,16 @@ std::int16_t S16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::int16_t>(U16(b, at));
 }
 
-[[noreturn]] void FailEmf(const std::string& what) { throw PictureFileError("EMF: " + what); }
-[[noreturn]] void FailWmf(const std::string& what) { throw PictureFileError("WMF: " + what); }
+[[noreturn]] void FailEmf(const std::string& what) {
+  throw PictureFileError("拡張メタファイル（EMF）" + what);
+}
+[[noreturn]] void FailWmf(const std::string& what) { throw PictureFileError("メタファイル（WMF）" + what); }
 
 // extent * 96 / unitsPerInch, rounded half away from zero as MulDiv does.
 std::int32_t ToPixels(std::int64_t extent, std::int64_t unitsPerInch, const char* form) {
   const std::int64_t px = (std::llabs(extent) * 96 + unitsPerInch / 2) / unitsPerInch;
   if (px > std::numeric_limits<std::int32_t>::max()) {
-    throw PictureFileError(std::string(form) + ": the picture frame is too large");
+    throw PictureFileError(std::string(form) + "の画像の枠が大きすぎます。");
   }
   return static_cast<std::int32_t>(px);
 }
@@ -49,85 +51,90 @@ bool LooksLikePlaceableMetafile(std::span<const std::uint8_t> bytes) {
 }
 
 Metafile ReadEnhancedMetafile(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kEmfHeaderSize) FailEmf("the header is truncated");
-  if (!LooksLikeEnhancedMetafile(bytes)) FailEmf("not an enhanced metafile");
+  if (bytes.size() < kEmfHeaderSize) FailEmf("のヘッダーが途中で切れています。");
+  if (!LooksLikeEnhancedMetafile(bytes)) FailEmf("ではありません。");
   const std::uint32_t headerSize = U32(bytes, 4);
   const std::uint32_t total = U32(bytes, 48);
-  if (headerSize < kEmfHeaderSize || headerSize % 4 != 0) FailEmf("bad header record size");
+  if (headerSize < kEmfHeaderSize || headerSize % 4 != 0)
+    FailEmf("のヘッダーレコードの大きさが正しくありません。");
   if (total > bytes.size()) {
-    FailEmf("truncated: " + std::to_string(bytes.size()) + " of " + std::to_string(total) + " bytes");
+    FailEmf("が途中で切れています（" + std::to_string(total) + " バイトのうち " +
+            std::to_string(bytes.size()) + " バイト）。");
   }
-  if (headerSize > total) FailEmf("the header record runs past the end of the metafile");
+  if (headerSize > total) FailEmf("のヘッダーレコードがデータの終わりを越えています。");
   const std::uint32_t descChars = U32(bytes, 60);
   const std::uint32_t descOffset = U32(bytes, 64);
   if (descChars != 0 &&
       (descOffset < kEmfHeaderSize || descOffset + std::uint64_t{descChars} * 2 > headerSize)) {
-    FailEmf("the description runs outside the header record");
+    FailEmf("の説明文がヘッダーレコードの外にはみ出しています。");
   }
 
   bool ended = false;
   for (std::uint64_t pos = 0; pos < total;) {
-    if (total - pos < 8) FailEmf("a record is cut off at the end");
+    if (total - pos < 8) FailEmf("の最後のレコードが途中で切れています。");
     const std::uint32_t type = U32(bytes, static_cast<std::size_t>(pos));
     const std::uint32_t size = U32(bytes, static_cast<std::size_t>(pos) + 4);
-    if (size < 8 || size % 4 != 0) FailEmf("bad record size " + std::to_string(size));
-    if (size > total - pos) FailEmf("a record runs past the end of the metafile");
+    if (size < 8 || size % 4 != 0)
+      FailEmf("のレコードの大きさ（" + std::to_string(size) + " バイト）が正しくありません。");
+    if (size > total - pos) FailEmf("のレコードがデータの終わりを越えています。");
     pos += size;
     if (type == kEmrEof) {
       ended = true;
       break;
     }
   }
-  if (!ended) FailEmf("no end-of-file record");
+  if (!ended) FailEmf("に終わりのレコードがありません。");
 
   Metafile meta;
   meta.form = Metafile::Form::Enhanced;
   const std::int64_t frameWidth = std::int64_t{S32(bytes, 32)} - S32(bytes, 24);
   const std::int64_t frameHeight = std::int64_t{S32(bytes, 36)} - S32(bytes, 28);
-  meta.width = ToPixels(frameWidth, 2540, "EMF");
-  meta.height = ToPixels(frameHeight, 2540, "EMF");
+  meta.width = ToPixels(frameWidth, 2540, "拡張メタファイル（EMF）");
+  meta.height = ToPixels(frameHeight, 2540, "拡張メタファイル（EMF）");
   meta.bytes.assign(bytes.begin(), bytes.begin() + total);
   return meta;
 }
 
 Metafile ReadPlaceableMetafile(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < kPlaceableHeaderSize + kMetaHeaderSize) FailWmf("the header is truncated");
-  if (!LooksLikePlaceableMetafile(bytes)) FailWmf("not a placeable metafile");
+  if (bytes.size() < kPlaceableHeaderSize + kMetaHeaderSize) FailWmf("のヘッダーが途中で切れています。");
+  if (!LooksLikePlaceableMetafile(bytes)) FailWmf("ではありません。");
   std::uint16_t checksum = 0;
   for (std::size_t at = 0; at < 20; at += 2) checksum ^= U16(bytes, at);
-  if (checksum != U16(bytes, 20)) FailWmf("the header checksum does not match");
+  if (checksum != U16(bytes, 20)) FailWmf("のヘッダーのチェックサムが合いません。");
   const std::uint16_t unitsPerInch = U16(bytes, 14);
-  if (unitsPerInch == 0) FailWmf("zero units per inch");
+  if (unitsPerInch == 0) FailWmf("の 1 インチあたりの単位数が 0 です。");
 
   const auto meta = bytes.subspan(kPlaceableHeaderSize);
   const std::uint16_t type = U16(meta, 0);
-  if ((type != 1 && type != 2) || U16(meta, 2) != kMetaHeaderSize / 2) FailWmf("bad metafile header");
+  if ((type != 1 && type != 2) || U16(meta, 2) != kMetaHeaderSize / 2)
+    FailWmf("のヘッダーが正しくありません。");
   const std::uint64_t total = std::uint64_t{U32(meta, 6)} * 2;
-  if (total < kMetaHeaderSize) FailWmf("bad metafile size");
+  if (total < kMetaHeaderSize) FailWmf("の大きさが正しくありません。");
   if (total > meta.size()) {
-    FailWmf("truncated: " + std::to_string(meta.size()) + " of " + std::to_string(total) + " bytes");
+    FailWmf("が途中で切れています（" + std::to_string(total) + " バイトのうち " +
+            std::to_string(meta.size()) + " バイト）。");
   }
 
   bool ended = false;
   for (std::uint64_t pos = kMetaHeaderSize; pos < total;) {
-    if (total - pos < 6) FailWmf("a record is cut off at the end");
+    if (total - pos < 6) FailWmf("の最後のレコードが途中で切れています。");
     const std::uint64_t size = std::uint64_t{U32(meta, static_cast<std::size_t>(pos))} * 2;
     const std::uint16_t function = U16(meta, static_cast<std::size_t>(pos) + 4);
-    if (size < 6) FailWmf("bad record size");
-    if (size > total - pos) FailWmf("a record runs past the end of the metafile");
+    if (size < 6) FailWmf("のレコードの大きさが正しくありません。");
+    if (size > total - pos) FailWmf("のレコードがデータの終わりを越えています。");
     pos += size;
     if (function == 0) {
       ended = true;
       break;
     }
   }
-  if (!ended) FailWmf("no end-of-file record");
+  if (!ended) FailWmf("に終わりのレコードがありません。");
 
   Metafile result;
   result.form = Metafile::Form::Placeable;
   const std::int64_t boxWidth = std::int64_t{S16(bytes, 10)} - S16(bytes, 6);
   const std::int64_t boxHeight = std::int64_t{S16(bytes, 12)} - S16(bytes, 8);
-  result.width = ToPixels(boxWidth, unitsPerInch, "WMF");
+  result.width = ToPixels(boxWidth, unitsPerInch, "メタファイル（WMF）");
   result.height = ToPixels(boxHeight, unitsPerInch, "WMF");
   result.bytes.assign(bytes.begin(),
                       bytes.begin() + static_cast<std::ptrdiff_t>(kPlaceableHeaderSize + total));

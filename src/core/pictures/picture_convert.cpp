@@ -105,16 +105,17 @@ void PackColours16(const std::uint8_t* bgr, std::int32_t width, std::uint8_t* ds
 // What RowToBgr needs of the source before it reads any row.
 void CheckReadable(const DibImage& image) {
   if (image.width <= 0 || image.height <= 0)
-    throw PictureFileError("BMP: cannot write a bitmap without pixels");
+    throw PictureFileError("画素のないビットマップは変換できません。");
   if (!IsValidBitCount(image.bitCount)) {
-    throw PictureFileError("BMP: cannot convert " + std::to_string(image.bitCount) + " bits per pixel");
+    throw PictureFileError("ピクセルあたり " + std::to_string(image.bitCount) +
+                           " ビットのビットマップは変換できません。");
   }
   if (image.compression != 0 && !(image.compression == 3 && (image.bitCount == 16 || image.bitCount == 32))) {
-    throw PictureFileError("BMP: cannot convert this compression");
+    throw PictureFileError("この圧縮形式のビットマップは変換できません。");
   }
   const std::uint64_t need = std::uint64_t{image.Stride()} * static_cast<std::uint64_t>(image.height);
   if (need > image.pixels.size()) {
-    throw PictureFileError("BMP: the bitmap holds fewer pixel bytes than its size calls for");
+    throw PictureFileError("ビットマップの画素データが大きさに足りません。");
   }
 }
 

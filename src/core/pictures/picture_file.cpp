@@ -15,7 +15,7 @@ Picture ReadPicture(std::span<const std::uint8_t> bytes) {
   } else if (LooksLikeEnhancedMetafile(bytes)) {
     picture.content = ReadEnhancedMetafile(bytes);
   } else {
-    throw PictureFileError("not a bitmap or metafile");
+    throw PictureFileError("ビットマップでもメタファイルでもありません。");
   }
   return picture;
 }
@@ -29,7 +29,7 @@ Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> by
   } else if (LooksLikeEnhancedMetafile(bytes)) {
     picture.content = ReadEnhancedMetafile(bytes);
   } else {
-    throw PictureFileError("not an enhanced or a placeable Windows metafile");
+    throw PictureFileError("拡張メタファイル（EMF）でもメタファイル（WMF）でもありません。");
   }
   return picture;
 }
@@ -37,7 +37,7 @@ Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> by
 std::vector<std::uint8_t> WritePicture(const Picture& picture) {
   if (picture.IsBitmap()) return WriteBmp(picture.Bitmap());
   if (picture.IsMetafile()) return picture.Meta().bytes;
-  throw PictureFileError("there is no picture to write");
+  throw PictureFileError("書き込む画像がありません。");
 }
 
 }  // namespace mirvane

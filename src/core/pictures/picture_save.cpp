@@ -22,7 +22,7 @@ bool IsJpegName(std::string_view name) {
 
 std::vector<std::uint8_t> PictureFileBytes(const Picture& picture, int code, std::string_view name,
                                            int quality, const MetafileRenderer& renderer) {
-  if (picture.IsEmpty()) throw PictureFileError("the item holds no picture");
+  if (picture.IsEmpty()) throw PictureFileError("この項目には画像がありません。");
   const bool jpegName = IsJpegName(name);
   if (picture.IsMetafile()) {
     if (!jpegName) return WritePicture(picture);
@@ -49,8 +49,15 @@ std::vector<std::uint8_t> PictureFileBytes(const Picture& picture, int code, std
 
 void SavePicture(FileSystem& fs, const GraphicList& list, int index, int code, const std::string& name,
                  int quality, const MetafileRenderer& renderer) {
-  const std::vector<std::uint8_t> bytes =
-      PictureFileBytes(list.Record(index).Picture, code, name, quality, renderer);
+  // The error box names the file: a series stops at the one that failed.
+  std::vector<std::uint8_t> bytes;
+  try {
+    bytes = PictureFileBytes(list.Record(index).Picture, code, name, quality, renderer);
+  } catch (const PictureFileError& e) {
+    throw PictureFileError(name + "\r\n" + e.what());
+  } catch (const JpegError& e) {
+    throw JpegError(name + "\r\n" + e.what());
+  }
   fs.WriteAtomically(name, AsChars(bytes));
 }
 

@@ -2,6 +2,7 @@
 #include "app/file_drop.h"
 
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -80,6 +81,7 @@ class Win32DroppedFiles : public DroppedFiles {
 
   int Count() const override { return static_cast<int>(names_.size()); }
   std::string Name(int index) const override { return Narrow(names_.at(index)); }
+  std::u16string UnicodeName(int index) const override { return U16Of(names_.at(index)); }
 
   bool IsFile(int index) const override {
     const DWORD attributes = GetFileAttributesW(names_.at(index).c_str());
@@ -87,27 +89,19 @@ class Win32DroppedFiles : public DroppedFiles {
   }
 
   std::optional<std::string> ReadBytes(int index, std::size_t maxBytes) const override {
-    const UniqueFile file(CreateFileW(names_.at(index).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!file) ThrowFileError(GetLastError());
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
-    if (static_cast<std::uint64_t>(size.QuadPart) > maxBytes) return std::nullopt;
-    if (static_cast<std::uint64_t>(size.QuadPart) > std::numeric_limits<std::size_t>::max() / 2) {
-      ThrowFileError(ERROR_FILE_TOO_LARGE);
-    }
-    std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-      DWORD read = 0;
-      if (!ReadFile(file.get(), bytes.data() + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
-      if (read == 0) break;  // the file shrank while it was read
-      done += read;
-    }
-    bytes.resize(done);
-    return bytes;
+    const UniqueFile file = Open(index);
+    const std::uint64_t size = SizeOf(file);
+    if (size > maxBytes) return std::nullopt;
+    if (size > std::numeric_limits<std::size_t>::max() / 2) ThrowFileError(ERROR_FILE_TOO_LARGE);
+    return Read(file, static_cast<std::size_t>(size));
+  }
+
+  FileHead ReadHead(int index, std::size_t count) const override {
+    const UniqueFile file = Open(index);
+    FileHead head;
+    head.size = SizeOf(file);
+    head.bytes = Read(file, static_cast<std::size_t>(std::min<std::uint64_t>(head.size, count)));
+    return head;
   }
 
   Picture IconPicture(int index) const override {
@@ -116,6 +110,40 @@ class Win32DroppedFiles : public DroppedFiles {
   }
 
  private:
+  UniqueFile Open(int index) const {
+    UniqueFile file(CreateFileW(names_.at(index).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file) ThrowFileError(GetLastError());
+    return file;
+  }
+
+  static std::uint64_t SizeOf(const UniqueFile& file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) ThrowFileError(GetLastError());
+    return static_cast<std::uint64_t>(size.QuadPart);
+  }
+
+  // At most count bytes from where the file stands; fewer when it shrank meanwhile.
+  static std::string Read(const UniqueFile& file, std::size_t count) {
+    std::string bytes;
+    try {
+      bytes.resize(count);
+    } catch (const std::bad_alloc&) {
+      // A 32-bit process may find no room for a file the limits let through.
+      ThrowFileError(ERROR_NOT_ENOUGH_MEMORY);
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+      DWORD read = 0;
+      if (!ReadFile(file.get(), bytes.data() + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
+      if (read == 0) break;
+      done += read;
+    }
+    bytes.resize(done);
+    return bytes;
+  }
+
   std::vector<std::wstring> names_;
 };
 
@@ -133,7 +161,7 @@ void FileDrop::WMDropFiles(HDROP drop) {
   const BusyCursor busy;
   const HeldRedraw held(host_.heldLists());
   const Win32DroppedFiles files(handle.get());
-  DropFiles(method, files, host_.headings(), *host_.target);
+  DropFiles(method, files, host_.headings(), Cp932Codec(), *host_.target);
 }
 
 }  // namespace mirvane::win

@@ -16,9 +16,10 @@ ItemSaver::ItemSaver(FileSystem& fs) : fs_(fs) {}
 
 ItemSaver::~ItemSaver() = default;
 
+// A relative folder is the program folder's, as the series written to it will be.
 bool FolderExists(const std::string& path) {
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+  const DWORD attributes = GetFileAttributesW(FullPath(path).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 

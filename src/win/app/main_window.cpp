@@ -413,7 +413,7 @@ void TfrmMirva::AddPicture(const Picture& picture, std::string title) {
   views_.SyncListBox(Tab::Graphic);
 }
 
-void TfrmMirva::DropInto::AddText(std::string text) {
+void TfrmMirva::DropInto::AddText(CapturedText text) {
   const Tab tab = window_.ActiveTab() == Tab::Text ? Tab::Text : Tab::Clip;
   AddTextItem(window_.views_.TextListOf(tab), std::move(text), Position::Top, window_.CurrentListSettings());
   window_.views_.SyncListBox(tab);

@@ -138,7 +138,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   class DropInto : public DropTarget {
    public:
     explicit DropInto(TfrmMirva& window) : window_(window) {}
-    void AddText(std::string text) override;
+    void AddText(CapturedText text) override;
     void AddPicture(Picture picture, std::string title) override;
 
    private:

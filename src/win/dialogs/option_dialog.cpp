@@ -312,8 +312,8 @@ OptionControls TfrmOption::ReadControls() const {
   c.optPIns = Checked(optPIns);
   c.chkSaveText = Checked(chkSaveText);
   c.chkSaveGraphic = Checked(chkSaveGraphic);
-  c.edtExText = GetText(Item(edtExText));
-  c.edtExGraphic = GetText(Item(edtExGraphic));
+  c.edtExText = PathText(Item(edtExText));
+  c.edtExGraphic = PathText(Item(edtExGraphic));
   c.UpDownTCnt = spinner(UpDownTCnt);
   c.chkMultiEnt = Checked(chkMultiEnt);
   c.edtMultiLine = GetText(Item(edtMultiLine));
@@ -332,7 +332,7 @@ OptionControls TfrmOption::ReadControls() const {
   c.ChkRireAdd = Checked(ChkRireAdd);
   c.edtFile = GetText(Item(edtFile));
   c.cboExct = choice(cboExct);
-  c.edtFold = GetText(Item(edtFold));
+  c.edtFold = PathText(Item(edtFold));
   c.chkOverFile = Checked(chkOverFile);
   c.chkWordSkip = Checked(chkWordSkip);
   c.cboActClick = choice(cboActClick);
@@ -370,7 +370,7 @@ void TfrmOption::edtFileChange() {
 }
 
 void TfrmOption::BBtnFoldClick() {
-  std::string start = GetText(Item(edtFold));
+  std::string start = PathText(Item(edtFold));
   if (!FolderExists(start)) {
     start = programFolder_;
     if (sjis::EndsWithChar(start, '\\')) start.pop_back();
@@ -387,7 +387,7 @@ void TfrmOption::ButEditClick() {
     if (index < 0 || static_cast<std::size_t>(index) >= userFiles_.size()) return;
     file = userFiles_[static_cast<std::size_t>(index)];
   }
-  services_.runEditor(GetText(Item(edtExText)), file);
+  services_.runEditor(PathText(Item(edtExText)), file);
 }
 
 void TfrmOption::ButCusAddClick() {
@@ -416,7 +416,7 @@ void TfrmOption::optCusFileClick() {
 }
 
 void TfrmOption::ChooseExecutable(int edit) {
-  if (const auto path = services_.openFile(hwnd(), "実行ﾌｧｲﾙ (*.exe)|*.exe", GetText(Item(edit)))) {
+  if (const auto path = services_.openFile(hwnd(), "実行ﾌｧｲﾙ (*.exe)|*.exe", PathText(Item(edit)))) {
     SetText(Item(edit), *path);
   }
 }

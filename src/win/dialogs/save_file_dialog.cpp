@@ -55,7 +55,8 @@ std::optional<ChosenFile> ShowSaveFileDialog(HWND owner, const SaveDialogRequest
     if (error == 0) return std::nullopt;
     throw PlatformError("ファイル保存ダイアログを開けません (" + std::to_string(error) + ")");
   }
-  return ChosenFile{Narrow(name.data()), static_cast<int>(ofn.nFilterIndex)};
+  // The name as chosen, also where code page 932 cannot spell it ("été-😀.txt").
+  return ChosenFile{NarrowPath(name.data()), static_cast<int>(ofn.nFilterIndex)};
 }
 
 }  // namespace mirvane::win

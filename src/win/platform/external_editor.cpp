@@ -19,7 +19,7 @@ void RunEditor(std::string_view program, std::string_view file) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   GetStartupInfoW(&startup);
-  const std::wstring application = Wide(program);
+  const std::wstring application = Wide(EditorProgramPath(program));
   // The file goes in as UTF-16 between the quotes: a file of the program's own under a
   // folder that code page 932 cannot spell is named relatively until here.
   std::wstring commandLine = Wide(EditorCommandLine(program, ""));
@@ -46,13 +46,13 @@ void EditTextExternally(FileSystem& files, const std::string& programFolder, std
 void EditPictureExternally(FileSystem& files, const std::string& programFolder, const Picture& picture,
                            std::string_view editor) {
   if (picture.IsEmpty()) return;
+  const std::string path = programFolder + std::string(kEditorPictureFile);
   std::vector<std::uint8_t> bytes;
   try {
     bytes = WriteBmp(picture.IsMetafile() ? RenderMetafile(picture.Meta()) : picture.Bitmap());
   } catch (const PictureFileError& e) {
-    throw PlatformError(e.what());
+    throw PlatformError(path + "\r\n" + e.what());
   }
-  const std::string path = programFolder + std::string(kEditorPictureFile);
   files.WriteAtomically(path, AsChars(bytes));
   RunEditor(editor, path);
 }

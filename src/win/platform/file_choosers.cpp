@@ -39,7 +39,7 @@ std::optional<std::string> ChooseOpenFile(HWND owner, std::string_view filter, s
   ofn.nMaxFile = static_cast<DWORD>(file.size());
   ofn.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&ofn)) return std::nullopt;
-  return Narrow(file.data());
+  return NarrowPath(file.data());
 }
 
 std::optional<std::string> ChooseFolder(HWND owner, std::string_view start) {
@@ -55,7 +55,7 @@ std::optional<std::string> ChooseFolder(HWND owner, std::string_view start) {
   const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE;
   CoTaskMemFree(chosen);
   if (!ok) return std::nullopt;
-  return Narrow(path);
+  return NarrowPath(path);
 }
 
 bool FolderExists(std::string_view path) {

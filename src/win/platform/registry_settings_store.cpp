@@ -50,7 +50,9 @@ std::optional<std::string> RegistrySettingsStore::ReadString(std::string_view se
   if (!text.empty()) std::memcpy(text.data(), data.data(), text.size() * sizeof(wchar_t));
   const std::size_t end = text.find(L'\0');
   if (end != std::wstring::npos) text.resize(end);
-  return Narrow(text);
+  // A path setting keeps a name code page 932 cannot spell; the store writes it back from
+  // UTF-16, so the value comes out as it went in.
+  return NarrowPath(text);
 }
 
 void RegistrySettingsStore::WriteString(std::string_view section, std::string_view name,

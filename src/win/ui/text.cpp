@@ -3,19 +3,36 @@
 
 #include <windows.h>
 
+#include "core/text/path_text.h"
+
 namespace mirvane::win {
 
 namespace {
-constexpr UINT kShiftJis = 932;
-}
 
-std::wstring Wide(std::string_view cp932) {
+constexpr UINT kShiftJis = 932;
+
+std::wstring PlainWide(std::string_view cp932) {
   if (cp932.empty()) return {};
   const int n = MultiByteToWideChar(kShiftJis, 0, cp932.data(), static_cast<int>(cp932.size()), nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(kShiftJis, 0, cp932.data(), static_cast<int>(cp932.size()), out.data(), n);
   return out;
 }
+
+class Win32TextCodec : public TextCodec {
+ public:
+  std::u16string ToUnicode(std::string_view sjis) const override { return U16Of(PlainWide(sjis)); }
+  std::string ToShiftJis(std::u16string_view unicode) const override { return Narrow(WideOf(unicode)); }
+};
+
+}  // namespace
+
+std::wstring Wide(std::string_view cp932) {
+  if (!HasPathEscapes(cp932)) return PlainWide(cp932);
+  return WideOf(UnicodeFromPathText(cp932, Cp932Codec()));
+}
+
+std::string NarrowPath(std::wstring_view wide) { return PathTextFromUnicode(U16Of(wide), Cp932Codec()); }
 
 std::string Narrow(std::wstring_view wide) {
   if (wide.empty()) return {};
@@ -26,16 +43,6 @@ std::string Narrow(std::wstring_view wide) {
                       nullptr);
   return out;
 }
-
-namespace {
-
-class Win32TextCodec : public TextCodec {
- public:
-  std::u16string ToUnicode(std::string_view sjis) const override { return U16Of(Wide(sjis)); }
-  std::string ToShiftJis(std::u16string_view unicode) const override { return Narrow(WideOf(unicode)); }
-};
-
-}  // namespace
 
 const TextCodec& Cp932Codec() {
   static const Win32TextCodec codec;

@@ -10,8 +10,13 @@ namespace mirvane::win {
 
 // Converted explicitly with code page 932, never the machine's ANSI code page,
 // so Japanese shows correctly on a Windows of any locale.
+// Wide also reads back the escapes NarrowPath makes (core/text/path_text.h), so a path
+// code page 932 cannot spell reaches the system, and the screen, as it was chosen.
 std::wstring Wide(std::string_view cp932);
 std::string Narrow(std::wstring_view wide);
+// A path, or a setting that may hold one: what code page 932 cannot spell is escaped
+// rather than bent to "?" or a look-alike. The plain bytes when it spells the whole.
+std::string NarrowPath(std::wstring_view wide);
 
 // The same conversions behind the core's interface.
 const TextCodec& Cp932Codec();

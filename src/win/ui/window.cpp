@@ -74,6 +74,8 @@ bool SetTopMost(HWND hwnd, bool onTop) {
 
 std::string GetText(HWND hwnd) { return Narrow(GetWideText(hwnd)); }
 
+std::string PathText(HWND hwnd) { return NarrowPath(GetWideText(hwnd)); }
+
 std::wstring GetWideText(HWND hwnd) {
   const int n = GetWindowTextLengthW(hwnd);
   std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');

@@ -47,6 +47,8 @@ bool SetTopMost(HWND hwnd, bool onTop);
 // Text of a window or control, in code page 932.
 std::string GetText(HWND hwnd);
 std::wstring GetWideText(HWND hwnd);
+// The text of a control that holds a path, kept whole where code page 932 cannot spell it.
+std::string PathText(HWND hwnd);
 void SetText(HWND hwnd, std::string_view text);
 
 }  // namespace mirvane::win

@@ -6,12 +6,28 @@
 namespace mirvane {
 namespace {
 
-TEST(EditorLaunch, CommandLineQuotesOnlyTheFile) {
-  EXPECT_EQ(EditorCommandLine("C:\\WINDOWS\\Notepad.EXE", "C:\\Tools\\Clip000.txt"),
-            "C:\\WINDOWS\\Notepad.EXE \"C:\\Tools\\Clip000.txt\"");
-  // A program path with blanks stays unquoted: it is passed as the application name too.
-  EXPECT_EQ(EditorCommandLine("C:\\Program Files\\ed.exe", "D:\\My Tools\\a.txt"),
-            "C:\\Program Files\\ed.exe \"D:\\My Tools\\a.txt\"");
+TEST(EditorLaunch, CommandLineQuotesTheProgramAndTheFile) {
+  const struct {
+    const char* program;
+    const char* line;
+  } cases[] = {
+      {"C:\\WINDOWS\\Notepad.EXE", "\"C:\\WINDOWS\\Notepad.EXE\" \"D:\\My Tools\\a.txt\""},
+      // Unquoted, the editor would take "C:\Program" as the file to open.
+      {"C:\\Program Files\\ed.exe", "\"C:\\Program Files\\ed.exe\" \"D:\\My Tools\\a.txt\""},
+      {"\"C:\\Program Files\\ed.exe\"", "\"C:\\Program Files\\ed.exe\" \"D:\\My Tools\\a.txt\""},
+      {"C:\\ソフト\\表.exe", "\"C:\\ソフト\\表.exe\" \"D:\\My Tools\\a.txt\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    EXPECT_EQ(EditorCommandLine(c.program, "D:\\My Tools\\a.txt"), c.line);
+  }
+}
+
+TEST(EditorLaunch, ProgramPathLosesOnlyEnclosingQuotes) {
+  EXPECT_EQ(EditorProgramPath("\"C:\\Program Files\\ed.exe\""), "C:\\Program Files\\ed.exe");
+  EXPECT_EQ(EditorProgramPath("C:\\Program Files\\ed.exe"), "C:\\Program Files\\ed.exe");
+  EXPECT_EQ(EditorProgramPath("\""), "\"");
+  EXPECT_EQ(EditorProgramPath(""), "");
 }
 
 TEST(EditorLaunch, WorkingFolderIsTheFilesFolder) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/files/file_system.h"
 #include "core/pictures/bmp_file.h"
 #include "core/platform_error.h"
+#include "fake_text_codec.h"
 #include "list_test_support.h"
 
 namespace mirvane {
@@ -41,6 +43,8 @@ struct FakeFile {
   std::string name;
   std::optional<std::string> bytes;  // nullopt: a folder, or a file that cannot be read
   bool isFile = true;
+  std::uint64_t size{};      // the size the file claims, when it is not the bytes' own
+  std::u16string unicode{};  // the name as the system spells it, when code page 932 cannot
 };
 
 class FakeDrop : public DroppedFiles {
@@ -48,6 +52,7 @@ class FakeDrop : public DroppedFiles {
   explicit FakeDrop(std::vector<FakeFile> files) : files_(std::move(files)) {}
   int Count() const override { return static_cast<int>(files_.size()); }
   std::string Name(int index) const override { return files_.at(index).name; }
+  std::u16string UnicodeName(int index) const override { return files_.at(index).unicode; }
   bool IsFile(int index) const override { return files_.at(index).isFile; }
   std::optional<std::string> ReadBytes(int index, std::size_t maxBytes) const override {
     reads.push_back(index);
@@ -56,6 +61,12 @@ class FakeDrop : public DroppedFiles {
     if (!f.bytes) throw FileError(f.isFile ? "access denied" : "is a folder");
     if (f.bytes->size() > maxBytes) return std::nullopt;
     return f.bytes;
+  }
+  FileHead ReadHead(int index, std::size_t count) const override {
+    heads.push_back(index);
+    const FakeFile& f = files_.at(index);
+    if (!f.bytes) throw FileError(f.isFile ? "access denied" : "is a folder");
+    return {f.bytes->substr(0, count), f.size != 0 ? f.size : f.bytes->size()};
   }
   Picture IconPicture(int index) const override {
     if (!files_.at(index).isFile && files_.at(index).name.ends_with("broken")) throw PlatformError("no icon");
@@ -67,6 +78,7 @@ class FakeDrop : public DroppedFiles {
   }
 
   mutable std::vector<int> reads;
+  mutable std::vector<int> heads;
   mutable std::vector<std::size_t> limits;
 
  private:
@@ -75,7 +87,7 @@ class FakeDrop : public DroppedFiles {
 
 // The main window's part: texts to the current list, pictures to the graphic history, at the top.
 struct ListTarget : DropTarget {
-  void AddText(std::string text) override { AddTextItem(texts, std::move(text), Position::Top, Limits()); }
+  void AddText(CapturedText text) override { AddTextItem(texts, std::move(text), Position::Top, Limits()); }
   void AddPicture(Picture picture, std::string title) override {
     AddGraphicItem(pictures, std::move(picture), title, Position::Top, Limits());
   }
@@ -84,6 +96,7 @@ struct ListTarget : DropTarget {
 };
 
 const DropHeadings kDefaultHeadings{"[FILE]", "[DIR]"};
+const testing::FakeTextCodec kCodec;
 
 TEST(FileDrop, ContentMethodPutsTheLastFileOnTopAndPicturesInTheGraphicHistory) {
   FakeDrop drop({{"C:\\d\\a.txt", "alpha"},
@@ -93,7 +106,7 @@ TEST(FileDrop, ContentMethodPutsTheLastFileOnTopAndPicturesInTheGraphicHistory) 
                  {"C:\\d\\box.Wmf", Load("metafile/box_96x48.wmf")},
                  {"C:\\d\\c.txt", "gamma\r\n"}});
   ListTarget target;
-  DropFiles(DropMethod::Content, drop, kDefaultHeadings, target);
+  DropFiles(DropMethod::Content, drop, kDefaultHeadings, kCodec, target);
 
   // A ".jpg" is not one of the three picture kinds: its raw bytes become a text.
   EXPECT_EQ(Texts(target.texts),
@@ -102,8 +115,10 @@ TEST(FileDrop, ContentMethodPutsTheLastFileOnTopAndPicturesInTheGraphicHistory) 
   EXPECT_TRUE(target.pictures.Record(2).Picture.IsBitmap());
   EXPECT_EQ(target.pictures.Record(0).Picture.Meta().form, Metafile::Form::Placeable);
   EXPECT_EQ(target.pictures.Record(1).Picture.Meta().form, Metafile::Form::Enhanced);
-  EXPECT_EQ(drop.limits, (std::vector<std::size_t>{kMaxDroppedTextBytes, SIZE_MAX, kMaxDroppedTextBytes,
-                                                   SIZE_MAX, SIZE_MAX, kMaxDroppedTextBytes}));
+  EXPECT_EQ(drop.limits,
+            (std::vector<std::size_t>{kMaxDroppedTextBytes, kMaxDroppedBitmapFileBytes, kMaxDroppedTextBytes,
+                                      SIZE_MAX, SIZE_MAX, kMaxDroppedTextBytes}));
+  EXPECT_EQ(drop.heads, (std::vector<int>{1}));
 }
 
 TEST(FileDrop, ExtensionRule) {
@@ -152,25 +167,65 @@ TEST(FileDrop, PathMethodsWithHeadings) {
     SCOPED_TRACE(static_cast<int>(c.method));
     FakeDrop drop(files);
     ListTarget target;
-    DropFiles(c.method, drop, c.headings, target);
+    DropFiles(c.method, drop, c.headings, kCodec, target);
     EXPECT_EQ(Texts(target.texts), c.texts);
     EXPECT_TRUE(drop.reads.empty());
     EXPECT_EQ(target.pictures.Count(), 0);
   }
 }
 
+// A name code page 932 cannot spell shows with "?" in the Shift-JIS form; the text keeps the
+// name as the system gave it, as a copied text does, so the path pasted back is the real one.
+// Outside the test macros, which spell their arguments in code page 932.
+const std::u16string kBentName = u"C:\\été\\😀.txt";
+const std::u16string kUtf8Text = u"日本語のテキスト😀";
+
+TEST(FileDrop, PathTextsKeepNamesCodePage932CannotSpell) {
+  const std::vector<FakeFile> files{
+      {"C:\\a.txt", "", true}, {"C:\\?t?\\??.txt", "", true, 0, kBentName}, {"C:\\d", std::nullopt, false}};
+  ListTarget each;
+  DropFiles(DropMethod::EachPath, FakeDrop(files), kDefaultHeadings, kCodec, each);
+  ASSERT_EQ(each.texts.Count(), 3);
+  EXPECT_EQ(each.texts.Record(1).Text, "[FILE]C:\\?t?\\??.txt\r\n");
+  EXPECT_EQ(each.texts.Record(1).Original, u"[FILE]" + kBentName + u"\r\n");
+  EXPECT_TRUE(each.texts.Record(0).Original.empty());
+  EXPECT_TRUE(each.texts.Record(2).Original.empty());
+
+  ListTarget all;
+  DropFiles(DropMethod::AllPaths, FakeDrop(files), kDefaultHeadings, kCodec, all);
+  ASSERT_EQ(all.texts.Count(), 1);
+  EXPECT_EQ(all.texts.Record(0).Text, "[FILE]C:\\a.txt\r\n[FILE]C:\\?t?\\??.txt\r\n[DIR]C:\\d\r\n");
+  EXPECT_EQ(all.texts.Record(0).Original, u"[FILE]C:\\a.txt\r\n[FILE]" + kBentName + u"\r\n[DIR]C:\\d\r\n");
+}
+
+TEST(FileDrop, ContentMethodReadsUtf8AndUtf16Files) {
+  const std::u8string utf8 = u8"日本語のテキスト😀";
+  const std::u8string plain = u8"テキスト";
+  FakeDrop drop({{"C:\\bom.txt", "\xEF\xBB\xBF" + std::string(utf8.begin(), utf8.end())},
+                 {"C:\\plain.txt", std::string(plain.begin(), plain.end())},
+                 {"C:\\wide.txt", std::string("\xFF\xFE\xE5\x65\x2C\x67", 6)},
+                 {"C:\\sjis.txt", "日本語"}});
+  ListTarget target;
+  DropFiles(DropMethod::Content, drop, kDefaultHeadings, kCodec, target);
+  EXPECT_EQ(Texts(target.texts),
+            (std::vector<std::string>{"日本語", "日本", "テキスト", "日本語のテキスト??"}));
+  for (const int i : {0, 1, 2}) EXPECT_TRUE(target.texts.Record(i).Original.empty());
+  EXPECT_EQ(target.texts.Record(3).Original, kUtf8Text);
+}
+
 TEST(FileDrop, AFileDroppedAgainMovesItsEarlierItemToTheTop) {
   ListTarget target;
-  DropFiles(DropMethod::EachPath, FakeDrop({{"C:\\a.txt", ""}, {"C:\\b.txt", ""}}), kDefaultHeadings, target);
-  DropFiles(DropMethod::EachPath, FakeDrop(std::vector<FakeFile>{{"C:\\a.txt", ""}}), kDefaultHeadings,
+  DropFiles(DropMethod::EachPath, FakeDrop({{"C:\\a.txt", ""}, {"C:\\b.txt", ""}}), kDefaultHeadings, kCodec,
             target);
+  DropFiles(DropMethod::EachPath, FakeDrop(std::vector<FakeFile>{{"C:\\a.txt", ""}}), kDefaultHeadings,
+            kCodec, target);
   EXPECT_EQ(Texts(target.texts), (std::vector<std::string>{"[FILE]C:\\a.txt\r\n", "[FILE]C:\\b.txt\r\n"}));
 }
 
 TEST(FileDrop, IconMethodTitlesEachPictureWithItsFileName) {
   FakeDrop drop({{"C:\\d\\a.txt", "x"}, {"C:\\folder", std::nullopt, false}});
   ListTarget target;
-  DropFiles(DropMethod::Icon, drop, kDefaultHeadings, target);
+  DropFiles(DropMethod::Icon, drop, kDefaultHeadings, kCodec, target);
   EXPECT_EQ(Titles(target.pictures), (std::vector<std::string>{"folder", "a.txt"}));
   EXPECT_EQ(target.texts.Count(), 0);
   EXPECT_TRUE(drop.reads.empty());
@@ -186,11 +241,12 @@ TEST(FileDrop, AFailureKeepsWhatWasAddedAndSkipsTheRestNamingTheFile) {
       {DropMethod::Content, {"C:\\locked.txt", std::nullopt}, "access denied"},
       {DropMethod::Content, {"C:\\folder", std::nullopt, false}, "is a folder"},
       {DropMethod::Content, {"C:\\big.log", tooLarge}, "64 MB"},
-      {DropMethod::Content, {"C:\\bad.bmp", "BM\x10\0\0\0"}, "BMP:"},
+      {DropMethod::Content, {"C:\\bad.bmp", "BM\x10\0\0\0"}, "ビットマップ"},
+      {DropMethod::Content, {"C:\\cut.bmp", SmallBmp().substr(0, 60)}, "途中で切れています"},
       // A metafile under a bitmap's name is refused, not taken by its content.
-      {DropMethod::Content, {"C:\\meta.bmp", Load("metafile/frame_100x50.emf")}, "BMP:"},
-      {DropMethod::Content, {"C:\\bitmap.emf", SmallBmp()}, "metafile"},
-      {DropMethod::Content, {"C:\\empty.wmf", ""}, "metafile"},
+      {DropMethod::Content, {"C:\\meta.bmp", Load("metafile/frame_100x50.emf")}, "ビットマップ"},
+      {DropMethod::Content, {"C:\\bitmap.emf", SmallBmp()}, "メタファイル"},
+      {DropMethod::Content, {"C:\\empty.wmf", ""}, "メタファイル"},
       {DropMethod::Icon, {"C:\\broken", std::nullopt, false}, "no icon"},
   };
   for (const auto& c : cases) {
@@ -199,14 +255,16 @@ TEST(FileDrop, AFailureKeepsWhatWasAddedAndSkipsTheRestNamingTheFile) {
         {{"C:\\first.txt", "first"}, {"C:\\one.bmp", SmallBmp()}, c.bad, {"C:\\after.txt", "after"}});
     ListTarget target;
     try {
-      DropFiles(c.method, drop, kDefaultHeadings, target);
+      DropFiles(c.method, drop, kDefaultHeadings, kCodec, target);
       ADD_FAILURE() << "the drop did not fail";
     } catch (const DropError& e) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind(c.bad.name + "\r\n", 0), 0u) << message;
       EXPECT_NE(message.find(c.reason), std::string::npos) << message;
     }
-    EXPECT_EQ(drop.reads.size(), c.method == DropMethod::Content ? 3u : 0u);
+    for (const std::vector<int>* read : {&drop.reads, &drop.heads}) {
+      EXPECT_EQ(std::count(read->begin(), read->end(), 3), 0) << "a name after the failure was read";
+    }
     if (c.method == DropMethod::Content) {
       EXPECT_EQ(Texts(target.texts), (std::vector<std::string>{"first"}));
       EXPECT_EQ(Titles(target.pictures), (std::vector<std::string>{"one.bmp"}));
@@ -216,10 +274,52 @@ TEST(FileDrop, AFailureKeepsWhatWasAddedAndSkipsTheRestNamingTheFile) {
   }
 }
 
+// The header of a 32-bit bitmap of width x height, without its pixels.
+std::string BitmapHead(std::uint32_t width, std::uint32_t height) {
+  std::string head = SmallBmp().substr(0, 54);
+  for (int i = 0; i < 4; ++i) {
+    head[18 + i] = static_cast<char>(width >> (8 * i));
+    head[22 + i] = static_cast<char>(height >> (8 * i));
+  }
+  return head;
+}
+
+// A huge bitmap is refused from its header: its pixels are never read, and the
+// user is told which file and why, in the program's language.
+TEST(FileDrop, ABitmapOverThePixelLimitIsRefusedBeforeItsPixelsAreRead) {
+  const struct {
+    std::uint32_t width, height;
+    const char* reason;
+  } cases[] = {
+      {10000, 5001,
+       "画像が大きすぎるため取り込めません（10000 × 5001 ピクセル。取り込めるのは 5000 "
+       "万ピクセルまでです）。"},
+      {200000, 100000, "画像が大きすぎるため取り込めません（200000 × 100000 ピクセル。"},
+      // At the limit the size passes; the fake holds only the header, so the pixels are missing.
+      {10000, 5000, "画素データが途中で切れています"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    const std::uint64_t size = 54 + std::uint64_t{c.width} * c.height * 4;
+    FakeDrop drop({{"C:\\d\\huge.bmp", BitmapHead(c.width, c.height), true, size}});
+    ListTarget target;
+    try {
+      DropFiles(DropMethod::Content, drop, kDefaultHeadings, kCodec, target);
+      ADD_FAILURE() << "the bitmap was taken";
+    } catch (const DropError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.rfind("C:\\d\\huge.bmp\r\n", 0), 0u) << message;
+      EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+    }
+    EXPECT_EQ(drop.reads.size(), c.height == 5000 ? 1u : 0u);
+    EXPECT_EQ(target.pictures.Count(), 0);
+  }
+}
+
 TEST(FileDrop, ATextOfExactlyTheLimitIsTaken) {
   FakeDrop drop({{"C:\\edge.txt", std::string(kMaxDroppedTextBytes, 'y')}});
   ListTarget target;
-  DropFiles(DropMethod::Content, drop, kDefaultHeadings, target);
+  DropFiles(DropMethod::Content, drop, kDefaultHeadings, kCodec, target);
   ASSERT_EQ(target.texts.Count(), 1);
   EXPECT_EQ(target.texts.Record(0).Text.size(), kMaxDroppedTextBytes);
 }

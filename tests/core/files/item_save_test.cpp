@@ -279,6 +279,28 @@ TEST(TextSeries, FolderComesFromAutoDirWhenItExistsElseTheProgramFolder) {
   }
 }
 
+// A program folder code page 932 cannot spell comes as none: the series is named
+// relatively, which the file system resolves in the program folder, never at the root.
+TEST(TextSeries, AProgramFolderGivenAsNoneKeepsTheSeriesRelative) {
+  const struct {
+    const char* autoDir;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"", {"AtCp001.txt", "AtCp002.txt"}},
+      {"Save\\Missing", {"AtCp001.txt", "AtCp002.txt"}},
+      {"Save", {"Save\\AtCp001.txt", "Save\\AtCp002.txt"}},
+  };
+  for (const auto& c : cases) {
+    World w;
+    w.fs.CreateDirectories("Save");
+    w.settings.AutoDir = c.autoDir;
+    SaveContext ctx = w.Context();
+    ctx.programFolder.clear();
+    SaveTextSeries(ctx, MakeTexts({"a", "b"}));
+    EXPECT_EQ(w.fs.Files(), c.files) << c.autoDir;
+  }
+}
+
 TEST(TextSeries, WithoutAutoFileTheChosenNameGivesStemAndExtension) {
   World w;
   w.settings.AutoFile.clear();

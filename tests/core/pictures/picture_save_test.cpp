@@ -319,5 +319,25 @@ TEST(SavePicture, FailedWriteLeavesTheOldFileWhole) {
   }
 }
 
+// A bitmap whose fields promise more pixels than it holds cannot be written: the error
+// box names the file, in the program's language.
+TEST(SavePicture, APictureThatCannotBeWrittenIsReportedWithTheFilesName) {
+  DibImage broken = Colourful();
+  broken.pixels.resize(broken.pixels.size() / 2);
+  GraphicList list;
+  AddGraphicItem(list, Picture{broken}, "t", Position::Bottom, Limits());
+  FakeRenderer renderer;
+  MemoryFileSystem fs;
+  for (const int code : {kFormatDevice, kFormatColours16}) {
+    try {
+      SavePicture(fs, list, 0, code, "C:\\p.bmp", 90, renderer);
+      ADD_FAILURE() << "written";
+    } catch (const PictureFileError& e) {
+      EXPECT_EQ(std::string(e.what()), "C:\\p.bmp\r\nビットマップの画素データが大きさに足りません。");
+    }
+  }
+  EXPECT_TRUE(fs.Files().empty());
+}
+
 }  // namespace
 }  // namespace mirvane

@@ -2,7 +2,9 @@
 // refusal.
 #include <windows.h>
 #include <commctrl.h>
+#include <winioctl.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,72 @@ MIRVANE_SCENARIO(dropped_files_become_items_by_the_chosen_method) {
   WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the refusal to close");
   Check(Count(graphic) == 0 && Count(clip) == 5, "the refused drop added an item");
 
+  app.Exit();
+}
+
+// UTF-8 and UTF-16 files come in as their text, and a bitmap too large to hold is refused
+// from its header at once, naming the file, before any of its pixels is read.
+MIRVANE_SCENARIO(dropped_utf8_texts_and_a_huge_bitmap) {
+  DeleteSettingsKey();
+  RunningProgram app(programPath);
+  SetWindowPos(app.main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
+  SetForegroundWindow(app.main);
+  const HWND clip = app.List(kIdLstClip);
+  const HWND graphic = app.List(kIdLstGraphic);
+  const std::wstring folder = app.program.Folder() + L"drop";
+  CreateDirectoryW(folder.c_str(), nullptr);
+
+  Step("UTF-8 with and without its mark, UTF-16: each reads as the text it holds");
+  const std::u8string utf8 = u8"日本語のUTF-8テキスト";
+  const std::string bytes(utf8.begin(), utf8.end());
+  const std::wstring plain = folder + L"\\plain.txt", marked = folder + L"\\marked.txt",
+                     wide = folder + L"\\wide.txt";
+  WriteWholeFile(plain, bytes);
+  WriteWholeFile(marked, "\xEF\xBB\xBF" + bytes + "!");
+  const std::wstring utf16 = L"\uFEFF日本語のUTF-16テキスト";
+  WriteWholeFile(wide, std::string(reinterpret_cast<const char*>(utf16.data()), utf16.size() * 2));
+  DropWith(app.Pid(), clip, {plain, marked, wide}, TfrmDrop::optText);
+  WaitFor([&] { return Count(clip) == 3; }, 5000, "three texts, saw " + Joined(ListBoxRows(clip)));
+  Check(Preview(app, clip, 0) == "日本語のUTF-16テキスト", "the UTF-16 file reads " + Preview(app, clip, 0));
+  Check(Preview(app, clip, 1) == "日本語のUTF-8テキスト!", "the marked file reads " + Preview(app, clip, 1));
+  Check(Preview(app, clip, 2) == "日本語のUTF-8テキスト", "the plain file reads " + Preview(app, clip, 2));
+
+  Step("a 100000 x 100000 bitmap (40 GB of pixels, a sparse file) is refused at once");
+  const std::wstring huge = folder + L"\\huge.bmp";
+  {
+    // The header of a 32-bit bitmap; the file is then stretched to its full size.
+    std::string head = "BM";
+    auto put32 = [&](std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) head += static_cast<char>(v >> (8 * i));
+    };
+    const std::uint64_t pixels = 100000ull * 100000ull * 4;
+    put32(0), put32(0), put32(54), put32(40), put32(100000), put32(100000);
+    head += std::string("\x01\x00\x20\x00", 4);
+    put32(0), put32(0), put32(0), put32(0), put32(0), put32(0);
+    WriteWholeFile(huge, head);
+    const HANDLE file = CreateFileW(huge.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(54 + pixels);
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+  }
+  const DWORD start = GetTickCount();
+  DropWith(app.Pid(), clip, {huge}, TfrmDrop::optText);
+  HWND error = nullptr;
+  WaitFor([&] { return (error = FindMessageBox(app.Pid())) != nullptr; }, 5000, "the refusal");
+  const DWORD took = GetTickCount() - start;
+  const std::string message = MessageBoxMessage(error);
+  Check(message.rfind(Narrow(huge) + "\r\n画像が大きすぎるため取り込めません（100000 × 100000 ピクセル。",
+                      0) == 0,
+        "the refusal reads " + message);
+  Log("the refusal came " + std::to_string(took) + " ms after the drop");
+  PressMessageBoxButton(error, IDOK);
+  WaitFor([&] { return !IsWindow(error) || !IsWindowVisible(error); }, 5000, "the refusal to close");
+  Check(Count(graphic) == 0 && Count(clip) == 3, "the refused bitmap added an item");
+  DeleteFileW(huge.c_str());
   app.Exit();
 }
 

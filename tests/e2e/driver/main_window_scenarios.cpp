@@ -504,7 +504,7 @@ MIRVANE_SCENARIO(f5_opens_the_preview_text_in_the_editor) {
   const std::string file = win::Narrow(folder) + "Clip000.txt";
   std::string folderNoSlash = win::Narrow(folder);
   folderNoSlash.pop_back();
-  const std::string expected = editor + " \"" + file + "\"\r\n" + folderNoSlash + "\r\n";
+  const std::string expected = "\"" + editor + "\" \"" + file + "\"\r\n" + folderNoSlash + "\r\n";
   Check(ReadWholeFile(record) == expected,
         "the editor was started as " + ReadWholeFile(record) + " instead of " + expected);
   Check(ReadWholeFile(win::Wide(file)) == kSauce, "Clip000.txt holds " + ReadWholeFile(win::Wide(file)));

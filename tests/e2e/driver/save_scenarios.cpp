@@ -148,6 +148,51 @@ MIRVANE_SCENARIO(ctrl_s_saves_the_preview_text_and_no_keeps_a_file) {
   app.Exit();
 }
 
+// A name code page 932 cannot spell is saved under that very name, not "?" nor a look-alike.
+MIRVANE_SCENARIO(save_dialog_keeps_a_name_outside_code_page_932) {
+  DeleteSettingsKey();
+  const std::wstring folder = FolderOf(programPath) + L"Jos\u00E9\\";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring name = folder + L"\u00E9t\u00E9-\U0001F600.txt";
+  Running app(programPath);
+  const HWND clip = app.List(kIdLstClip);
+  CopyAndWait(clip, "保存する中身");
+  ClickListBoxRow(clip, 0);
+  WaitFor([&] { return app.Preview() == "保存する中身"; }, 3000, "the preview of the entry");
+
+  Step("Ctrl+S, then a name with accents and an emoji under a folder with an accent");
+  SendKeys({VK_CONTROL, 'S'});
+  TypeNameAndSave(WaitForSaveDialog(app.Pid(), kItemTitle), name);
+  WaitFor([&] { return FileExists(name); }, 5000, "the file under its name");
+  Sleep(200);
+  Check(ReadWholeFile(name) == "保存する中身", "the file holds " + ReadWholeFile(name));
+
+  Step("saving again under it asks first, naming the file as chosen");
+  ClickListBoxRow(clip, 0);
+  SendKeys({VK_CONTROL, 'S'});
+  TypeNameAndSave(WaitForSaveDialog(app.Pid(), kItemTitle), name);
+  // The box's longest text, read in UTF-16: the save dialog is still closing while it comes.
+  auto question = [](HWND box) {
+    std::wstring longest;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+      wchar_t text[1024]{};
+      GetWindowTextW(child, text, 1024);
+      if (std::wstring(text).size() > longest.size()) longest = text;
+    }
+    return longest;
+  };
+  HWND box = nullptr;
+  WaitFor(
+      [&] {
+        box = FindMessageBox(app.Pid());
+        return box && question(box).rfind(name + L"\r", 0) == 0;
+      },
+      5000, "the overwrite question naming the file as chosen");
+  PressMessageBoxButton(box, IDNO);
+  WaitFor([&] { return !IsWindow(box) || !IsWindowVisible(box); }, 5000, "the question to close");
+  app.Exit();
+}
+
 MIRVANE_SCENARIO(bitmap_saved_as_jpg_is_a_jpeg_of_its_size) {
   DeleteSettingsKey();
   const std::wstring folder = FolderOf(programPath);
