@@ -21,6 +21,7 @@
 #include "app/tray_commands.h"
 #include "core/history/clip_list.h"
 #include "core/history/clipboard_capture.h"
+#include "core/history/history_files.h"
 #include "core/settings/settings.h"
 #include "dialogs/capture_dialog.h"
 #include "dialogs/option_dialog.h"
@@ -89,8 +90,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   [[noreturn]] void EndProcess();
   void LoadSettings();
   void SaveSettings();
-  // How many history files could not be loaded and were set aside.
-  int LoadHistories();
+  // Keeps what the start did with the files it could not take in, for the notice and the save.
+  void LoadHistories();
   void SaveHistories();
   void SwitchToListView();
   SettingsContext MakeSettingsContext() const;
@@ -161,6 +162,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TextList clipItems_;
   TextList textItems_;
   GraphicList graphicItems_;
+  HistoryLoad historyLoad_;
   bool FClosing = false;
   bool FEditMode = false;
   bool showAtStart_ = true;
