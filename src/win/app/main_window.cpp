@@ -218,7 +218,13 @@ void TfrmMirva::FormCreate() {
   showAtStart_ = !settings_.AppIcon;
   LoadHistories();
   hotKeys_.RegisterHotKeys();
-  tray_.UpdateTrayIcon();
+  try {
+    tray_.UpdateTrayIcon();
+  } catch (const std::exception&) {
+    // A shell that is not up yet (an early start) refuses the icon. The icon stays wanted
+    // and comes in with the shell's taskbar-created broadcast; the start must not stop here,
+    // or nothing would be captured for the whole run.
+  }
   SwitchToListView();
   popups_.LoadCustomFile();
   // Said once, after the start has run to its end and the window shows: the files are kept,
