@@ -232,12 +232,12 @@ TEST_F(Win32FileSystemTest, AHistoryFileHeldWithoutSharingSurvivesTheExit) {
   EXPECT_EQ(load.setAside, 0);
   EXPECT_EQ(load.leftInPlace, std::vector<std::string>{history + "002.dat"});
   EXPECT_EQ(clip.Count(), 2);
-  SaveHistories(fs_, settings, clip, saved, graphic, load.leftInPlace);
+  SaveHistories(fs_, settings, clip, saved, graphic, load);
   CloseHandle(held);
   EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "two");
 
   // Let go: the next exit moves it aside.
-  SaveHistories(fs_, settings, clip, saved, graphic, load.leftInPlace);
+  SaveHistories(fs_, settings, clip, saved, graphic, load);
   EXPECT_EQ(fs_.ReadAll(root_ + "\\History\\unreadable\\HsTxt002.dat"), "two");
   EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "three");
 }

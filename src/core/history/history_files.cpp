@@ -441,7 +441,7 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
 
 void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
                   std::int32_t maxTCnt, bool overFg, const std::string& asideFolder,
-                  const std::vector<std::string>& leftInPlace) {
+                  const std::vector<std::string>& leftInPlace, std::int32_t readUpTo) {
   CreateFolderOf(fs, base);
   if (!clearFirst) {
     // A series: the numbers go on past the files already there unless they may be replaced.
@@ -463,7 +463,10 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   for (const std::string_view ext : {FileExtension(base), kCompanionExtension}) {
     for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, ext)) {
       const std::string name = NumberedFileName(base, number);
-      if (stillInPlace.count(name) != 0 || stillInPlace.count(CompanionPath(name)) != 0) kept.insert(number);
+      if (stillInPlace.count(name) != 0 || stillInPlace.count(CompanionPath(name)) != 0 ||
+          (number > readUpTo && number <= maxTCnt)) {
+        kept.insert(number);
+      }
     }
   }
 
@@ -753,9 +756,16 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
 
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
                         std::int32_t maxGCnt, const std::string& asideFolder,
-                        const std::vector<std::string>& leftInPlace) {
+                        const std::vector<std::string>& leftInPlace, bool indexRead) {
   CreateFolderOf(fs, indexPath);
   const std::string stem = Stem(indexPath);
+  // An index the start never read: its titles go aside, its pictures stay where they are,
+  // and the next start takes them in.
+  if (!indexRead && fs.Exists(indexPath)) {
+    if (asideFolder.empty() || !SetAsideFile(fs, indexPath, asideFolder)) {
+      throw FileError("履歴ファイル[" + indexPath + "]を History\\unreadable に移せません。");
+    }
+  }
   // The files the start could not take in: an index keeps the save from writing at all,
   // a picture keeps its number.
   const std::set<std::string> stillInPlace = StillInPlace(
@@ -767,7 +777,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   std::set<int> kept;
   for (const char* ext : {".bmp", ".emf"}) {
     for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
-      if (stillInPlace.count(CanonicalPicturePath(stem, number, ext)) != 0) kept.insert(number);
+      if (!indexRead || stillInPlace.count(CanonicalPicturePath(stem, number, ext)) != 0) kept.insert(number);
     }
   }
 
@@ -950,6 +960,9 @@ HistoryLoad LoadHistories(FileSystem& fs, const HistorySettings& settings, TextL
   RemoveLeftoverTemporaryFiles(fs, settings.ProgramFolder);
   const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
   HistoryLoad load;
+  load.textHistoryReadUpTo = settings.SaveText ? settings.MaxTCnt : 0;
+  load.savedTextsReadUpTo = settings.MaxTCnt;
+  load.graphicHistoryRead = settings.SaveGraphic;
   if (settings.SaveText) {
     load.setAside += LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase),
                                   settings.MaxTCnt, aside, &load.leftInPlace);
@@ -982,18 +995,17 @@ std::string LoadMessage(const HistoryLoad& load) {
 }
 
 void SaveHistories(FileSystem& fs, const HistorySettings& settings, const TextList& clipList,
-                   const TextList& textList, const GraphicList& graphicList,
-                   const std::vector<std::string>& leftInPlace) {
+                   const TextList& textList, const GraphicList& graphicList, const HistoryLoad& load) {
   const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
   if (settings.SaveText) {
     SaveTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), true, settings.MaxTCnt,
-                 settings.OverFg, aside, leftInPlace);
+                 settings.OverFg, aside, load.leftInPlace, load.textHistoryReadUpTo);
   }
   SaveTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), true, settings.MaxTCnt,
-               settings.OverFg, aside, leftInPlace);
+               settings.OverFg, aside, load.leftInPlace, load.savedTextsReadUpTo);
   if (settings.SaveGraphic) {
     SaveGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt,
-                       aside, leftInPlace);
+                       aside, load.leftInPlace, load.graphicHistoryRead);
   }
 }
 

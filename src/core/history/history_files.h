@@ -1,6 +1,7 @@
 // History files: the numbered text files, the graphic history index and its picture files.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -100,12 +101,14 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
 // are read only when they could hold an item whose file is not known.
 // A file of leftInPlace (one the start could not take in) is moved into asideFolder if it
 // can be now; while it cannot, its number is neither written, replaced nor deleted, its
-// companion with it, and the items take the next numbers.
+// companion with it, and the items take the next numbers. So are the numbers above readUpTo
+// (the last number the start read) that exist: a limit raised or the history switched on
+// during the run does not clear files the start never read.
 // Throws FileError on the first file that cannot be written; what is on disk then still
 // holds every entry of the old set and of the new set written so far.
 void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
                   std::int32_t maxTCnt, bool overFg, const std::string& asideFolder = {},
-                  const std::vector<std::string>& leftInPlace = {});
+                  const std::vector<std::string>& leftInPlace = {}, std::int32_t readUpTo = INT32_MAX);
 
 // One index line: number of three digits or more, kind, quoted title, without the line end.
 // Line breaks and byte 26 in the title, which the index cannot hold, become blanks, and a
@@ -132,16 +135,21 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
 // naming another copy, so every entry the index named stays loadable. As with the texts, a picture file that
 // already holds the item of its number is left alone unread. A picture of leftInPlace is moved into
 // asideFolder if it can be now, else its number is skipped as the texts' are; an index of leftInPlace that
-// still cannot be moved stops the save, named. Throws FileError (and PictureFileError for a bitmap whose
-// fields do not agree with its pixels).
+// still cannot be moved stops the save, named. Without indexRead (the history switched on during the run) an
+// index on disk is moved into asideFolder first (or stops the save) and every numbered picture keeps its
+// number. Throws FileError (and PictureFileError for a bitmap whose fields do not agree with its pixels).
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
                         std::int32_t maxGCnt, const std::string& asideFolder = {},
-                        const std::vector<std::string>& leftInPlace = {});
+                        const std::vector<std::string>& leftInPlace = {}, bool indexRead = true);
 
-// What the start did with the files it could not take in.
+// What the start did with the files it could not take in, and how far it looked.
 struct HistoryLoad {
   int setAside = 0;                      // moved into "History\unreadable"
   std::vector<std::string> leftInPlace;  // could not be moved either; the save leaves them be
+  // The last numbers read (0: the history was not read, its setting off).
+  std::int32_t textHistoryReadUpTo = INT32_MAX;
+  std::int32_t savedTextsReadUpTo = INT32_MAX;
+  bool graphicHistoryRead = true;
 };
 
 // Also removes the temporary files that a killed save left in the folders of the histories.
@@ -153,9 +161,8 @@ std::string SetAsideMessage(int count);
 // The one message about the files the start could not take in; empty when there were none.
 std::string LoadMessage(const HistoryLoad& load);
 
-// Stops at the first failure and passes it on.
+// Stops at the first failure and passes it on. load is what LoadHistories gave at the start.
 void SaveHistories(FileSystem& fs, const HistorySettings& settings, const TextList& clipList,
-                   const TextList& textList, const GraphicList& graphicList,
-                   const std::vector<std::string>& leftInPlace = {});
+                   const TextList& textList, const GraphicList& graphicList, const HistoryLoad& load = {});
 
 }  // namespace mirvane

@@ -443,7 +443,7 @@ void TfrmMirva::SaveHistories() {
   BusyCursor busy;
   Win32FileSystem fs;
   mirvane::SaveHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_,
-                         historyLoad_.leftInPlace);
+                         historyLoad_);
 }
 
 }  // namespace mirvane::win

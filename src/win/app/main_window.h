@@ -162,7 +162,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TextList clipItems_;
   TextList textItems_;
   GraphicList graphicItems_;
-  HistoryLoad historyLoad_;
+  // Until the start has read the histories, none of their files is the exit save's to clear.
+  HistoryLoad historyLoad_{.textHistoryReadUpTo = 0, .savedTextsReadUpTo = 0, .graphicHistoryRead = false};
   bool FClosing = false;
   bool FEditMode = false;
   bool showAtStart_ = true;

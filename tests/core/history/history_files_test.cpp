@@ -876,9 +876,54 @@ TEST(Histories, TheStartSaysOnceWhatItCouldNotTakeInAndTheExitKeepsIt) {
             "終了時に History\\unreadable に移します。移せないときは上書きも削除もせずに残します。\r\n\r\n" +
                 Txt(1));
   EXPECT_EQ(LoadMessage(HistoryLoad{}), "");
-  SaveHistories(fs, settings, clip, saved, graphic, load.leftInPlace);
+  SaveHistories(fs, settings, clip, saved, graphic, load);
   EXPECT_EQ(fs.Content(Txt(1)), "held");
   EXPECT_EQ(fs.Content(Txt(2)), "three");
+}
+
+// A history switched on, or a limit raised, during the run: the exit leaves the files the
+// start never read where they are (a picture index goes aside), and the next start has them all.
+TEST(Histories, FilesTheStartNeverReadSurviveTheExit) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::string saved = kFolder + "Text\\Mrvn.txt";
+  const std::string bmp = BmpBytes(Pixels(1, 1, 5));
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "old 1");
+  fs.AddFile(Txt(2), "old 2");
+  fs.AddFile(kIndex, "001,ビットマップ,\"old\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), bmp);
+  fs.AddFile(NumberedFileName(saved, 1), "saved 1");
+  fs.AddFile(NumberedFileName(saved, 2), "saved 2");
+  HistorySettings settings;
+  settings.ProgramFolder = kFolder;
+  settings.SaveText = false;
+  settings.SaveGraphic = false;
+  settings.MaxTCnt = 1;
+  TextList clip, texts;
+  GraphicList graphic;
+  const HistoryLoad load = LoadHistories(fs, settings, clip, texts, graphic);
+  EXPECT_EQ(Texts(texts), std::vector<std::string>{"saved 1"});
+
+  settings.SaveText = true;
+  settings.SaveGraphic = true;
+  settings.MaxTCnt = 50;
+  AddTextItem(clip, CapturedText{"new", {}}, Position::Top, Limits());
+  AddGraphicItem(graphic, Picture{Pixels(2, 2, 6)}, "g", Position::Top, Limits());
+  SaveHistories(fs, settings, clip, texts, graphic, load);
+  EXPECT_EQ(fs.Content(Txt(1)), "old 1");
+  EXPECT_EQ(fs.Content(Txt(2)), "old 2");
+  EXPECT_EQ(fs.Content(Txt(3)), "new");
+  EXPECT_EQ(fs.Content(NumberedFileName(saved, 2)), "saved 2");
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh.dat"), "001,ビットマップ,\"old\"\r\n");
+  EXPECT_EQ(fs.Content(Grh(1, ".bmp")), bmp);
+  EXPECT_EQ(fs.Content(kIndex), "002,ビットマップ,\"g\"\r\n");
+
+  TextList clipBack, textsBack;
+  GraphicList graphicBack;
+  LoadHistories(fs, settings, clipBack, textsBack, graphicBack);
+  EXPECT_EQ(Texts(clipBack), (std::vector<std::string>{"old 1", "old 2", "new"}));
+  EXPECT_EQ(Texts(textsBack), (std::vector<std::string>{"saved 1", "saved 2"}));
+  EXPECT_EQ(Titles(graphicBack), (std::vector<std::string>{"g", "不明なグラフィック"}));
 }
 
 TEST(Histories, SettingsDecideWhatIsLoadedAndSaved) {
