@@ -146,11 +146,21 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
 struct HistoryLoad {
   int setAside = 0;                      // moved into "History\unreadable"
   std::vector<std::string> leftInPlace;  // could not be moved either; the save leaves them be
-  // The last numbers read (0: the history was not read, its setting off).
+  // The last numbers read (0: the history was not read, its setting off); as made here,
+  // everything counts as read.
   std::int32_t textHistoryReadUpTo = INT32_MAX;
   std::int32_t savedTextsReadUpTo = INT32_MAX;
   bool graphicHistoryRead = true;
 };
+
+// A record of a start that has not read the histories (yet): the save clears none of their files.
+inline HistoryLoad NothingRead() {
+  HistoryLoad load;
+  load.textHistoryReadUpTo = 0;
+  load.savedTextsReadUpTo = 0;
+  load.graphicHistoryRead = false;
+  return load;
+}
 
 // Also removes the temporary files that a killed save left in the folders of the histories.
 HistoryLoad LoadHistories(FileSystem& fs, const HistorySettings& settings, TextList& clipList,

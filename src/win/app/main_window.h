@@ -163,7 +163,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TextList textItems_;
   GraphicList graphicItems_;
   // Until the start has read the histories, none of their files is the exit save's to clear.
-  HistoryLoad historyLoad_{.textHistoryReadUpTo = 0, .savedTextsReadUpTo = 0, .graphicHistoryRead = false};
+  HistoryLoad historyLoad_ = NothingRead();
   bool FClosing = false;
   bool FEditMode = false;
   bool showAtStart_ = true;
