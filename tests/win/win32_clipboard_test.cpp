@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/platform_error.h"
@@ -297,22 +299,27 @@ TEST_F(Win32ClipboardTest, APlaceableMetafileIsWrittenAsAnEnhancedOne) {
 TEST_F(Win32ClipboardTest, PrivateMarkers) {
   struct Case {
     const wchar_t* format;
-    DWORD value;
+    std::vector<std::uint8_t> block;
     bool isPrivate;
   };
+  const wchar_t* history = L"CanIncludeInClipboardHistory";
   const Case cases[] = {
-      {nullptr, 0, false},
-      {L"ExcludeClipboardContentFromMonitorProcessing", 0, true},
-      {L"Clipboard Viewer Ignore", 1, true},
-      {L"CanIncludeInClipboardHistory", 0, true},
-      {L"CanIncludeInClipboardHistory", 1, false},
+      {nullptr, {}, false},
+      {L"ExcludeClipboardContentFromMonitorProcessing", {0, 0, 0, 0}, true},
+      {L"Clipboard Viewer Ignore", {1, 0, 0, 0}, true},
+      {history, {0, 0, 0, 0}, true},
+      {history, {1, 0, 0, 0}, false},
+      // Anything but a whole DWORD of 1 keeps the text out.
+      {history, {2, 0, 0, 0}, true},
+      {history, {1}, true},
+      {history, {1, 0, 0}, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.format ? Narrow(c.format) : "text only");
+    SCOPED_TRACE((c.format ? Narrow(c.format) : "text only") + " " + std::to_string(c.block.size()));
     {
       OtherProgram other(owner_);
       other.Put(CF_TEXT, "secret", 7);
-      if (c.format) other.Put(RegisterClipboardFormatW(c.format), &c.value, sizeof c.value);
+      if (c.format) other.Put(RegisterClipboardFormatW(c.format), c.block.data(), c.block.size());
     }
     EXPECT_EQ(Win32Clipboard(owner_).IsPrivate(), c.isPrivate);
   }

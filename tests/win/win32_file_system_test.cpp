@@ -232,6 +232,60 @@ TEST_F(Win32FileSystemTest, ReadAllLetsOthersReadButNotWrite) {
   CloseHandle(writer);
 }
 
+// Another program (a backup, a sync client) holds a history file without sharing while the
+// program starts and exits: the file can be neither read nor moved, and no save replaces it.
+TEST_F(Win32FileSystemTest, AHistoryFileHeldWithoutSharingSurvivesTheExit) {
+  HistorySettings settings;
+  settings.ProgramFolder = root_;
+  const std::string history = root_ + "\\History\\HsTxt";
+  fs_.CreateDirectories(root_ + "\\History");
+  fs_.WriteAtomically(history + "001.dat", "one");
+  fs_.WriteAtomically(history + "002.dat", "two");
+  fs_.WriteAtomically(history + "003.dat", "three");
+  const HANDLE held = CreateFileW(Wide(history + "002.dat").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+  TextList clip, saved;
+  GraphicList graphic;
+  const HistoryLoad load = LoadHistories(fs_, settings, clip, saved, graphic);
+  EXPECT_EQ(load.setAside, 0);
+  EXPECT_EQ(load.leftInPlace, std::vector<std::string>{history + "002.dat"});
+  EXPECT_EQ(clip.Count(), 2);
+  SaveHistories(fs_, settings, clip, saved, graphic, load);
+  CloseHandle(held);
+  EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "two");
+
+  // Let go: the next exit moves it aside.
+  SaveHistories(fs_, settings, clip, saved, graphic, load);
+  EXPECT_EQ(fs_.ReadAll(root_ + "\\History\\unreadable\\HsTxt002.dat"), "two");
+  EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "three");
+}
+
+// A history text far larger than any text the program keeps is only measured, never read.
+TEST_F(Win32FileSystemTest, AHugeHistoryTextIsSetAsideUnread) {
+  HistorySettings settings;
+  settings.ProgramFolder = root_;
+  fs_.CreateDirectories(root_ + "\\History");
+  const std::string huge = root_ + "\\History\\HsTxt001.dat";
+  const HANDLE file = CreateFileW(Wide(huge).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size;
+  size.QuadPart = 3ll << 30;  // sparse where the disk allows it
+  EXPECT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN));
+  EXPECT_TRUE(SetEndOfFile(file));
+  CloseHandle(file);
+
+  TextList clip, saved;
+  GraphicList graphic;
+  const ULONGLONG start = GetTickCount64();
+  const HistoryLoad load = LoadHistories(fs_, settings, clip, saved, graphic);
+  EXPECT_LT(GetTickCount64() - start, 2000u);
+  EXPECT_EQ(load.setAside, 1);
+  EXPECT_TRUE(clip.Empty());
+  EXPECT_TRUE(fs_.Exists(root_ + "\\History\\unreadable\\HsTxt001.dat"));
+}
+
 void SetLocalWriteTime(const std::string& path, WORD year, WORD month, WORD day, WORD hour, WORD minute,
                        WORD second) {
   SYSTEMTIME local{year, month, 0, day, hour, minute, second, 0};

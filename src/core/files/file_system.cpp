@@ -15,6 +15,19 @@ std::string ParentFolder(std::string_view path) {
   return last == std::string_view::npos ? std::string() : std::string(path.substr(0, last));
 }
 
+std::string_view TemporaryFileTarget(std::string_view name) {
+  constexpr std::string_view kSuffix = ".tmp";
+  if (name.size() <= kSuffix.size() || name.substr(name.size() - kSuffix.size()) != kSuffix) return {};
+  std::string_view rest = name.substr(0, name.size() - kSuffix.size());
+  // Three numbers from the end: attempt, counter, process, the last two after "-", the first after ".".
+  for (const char separator : {'-', '-', '.'}) {
+    const std::size_t digits = rest.find_last_not_of("0123456789");
+    if (digits == std::string_view::npos || digits + 1 == rest.size() || rest[digits] != separator) return {};
+    rest = rest.substr(0, digits);
+  }
+  return rest;
+}
+
 void FileSystem::ReadPart(const std::string& path, std::size_t headBytes, const PlacePart& place) const {
   const std::string bytes = ReadAll(path);
   const std::string_view all(bytes);

@@ -63,6 +63,11 @@ class FileSystem {
   virtual void Move(const std::string& from, const std::string& to) = 0;
 };
 
+// WriteAtomically's temporary files are named "<target>.<process>-<counter>-<attempt>.tmp"
+// (numbers in decimal). For such a name, the target's name; else empty. A save that was
+// killed leaves them behind.
+std::string_view TemporaryFileTarget(std::string_view name);
+
 // The folder part of a path, without the trailing "\" ("C:\a\b.dat" gives "C:\a");
 // empty when the path holds no "\". A "\" that is the trail byte of a double-byte
 // character is not a separator.

@@ -15,6 +15,8 @@ bool MemoryFileSystem::FolderExists(const std::string& path) const {
 
 std::string MemoryFileSystem::ReadAll(const std::string& path) const {
   if (unreadable_.count(path) != 0) throw FileError("cannot open " + path + ": access denied");
+  if (locked_.count(path) != 0) throw FileError("cannot open " + path + ": in use by another process");
+  if (apparentSizes_.count(path) != 0) throw std::bad_alloc();
   if (tooLarge_.count(path) != 0) throw std::bad_alloc();
   bytesRead_ += Content(path).size();
   return Content(path);
@@ -23,10 +25,12 @@ std::string MemoryFileSystem::ReadAll(const std::string& path) const {
 void MemoryFileSystem::ReadPart(const std::string& path, std::size_t headBytes,
                                 const PlacePart& place) const {
   if (unreadable_.count(path) != 0) throw FileError("cannot open " + path + ": access denied");
+  if (locked_.count(path) != 0) throw FileError("cannot open " + path + ": in use by another process");
   const std::string_view all = Content(path);
   const std::string_view head = all.substr(0, headBytes);
   bytesRead_ += head.size();
-  const Part part = place(head, all.size());
+  const auto apparent = apparentSizes_.find(path);
+  const Part part = place(head, apparent != apparentSizes_.end() ? apparent->second : all.size());
   if (part.into.empty()) return;
   if (tooLarge_.count(path) != 0) throw std::bad_alloc();
   if (part.offset > all.size() || part.into.size() > all.size() - part.offset) {
@@ -40,6 +44,7 @@ void MemoryFileSystem::WriteAtomically(const std::string& path, std::string_view
   const std::string folder = ParentFolder(path);
   if (!folder.empty() && !FolderExists(folder)) throw FileError("cannot create " + path + ": no such folder");
   if (failingWrites_.count(path) != 0) throw FileError("cannot write " + path + ": write error");
+  if (locked_.count(path) != 0) throw FileError("cannot replace " + path + ": in use by another process");
   const std::size_t stored = StoredBytes();
   if (bytes.size() > capacity_ || stored > capacity_ - bytes.size()) {
     throw FileError("cannot write " + path + ": disk full");
@@ -50,7 +55,7 @@ void MemoryFileSystem::WriteAtomically(const std::string& path, std::string_view
 }
 
 void MemoryFileSystem::Delete(const std::string& path) {
-  if (files_.count(path) != 0 && TakeChange()) files_.erase(path);
+  if (files_.count(path) != 0 && locked_.count(path) == 0 && TakeChange()) files_.erase(path);
 }
 
 std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder) const {
@@ -64,6 +69,7 @@ std::vector<std::string> MemoryFileSystem::ListFiles(const std::string& folder) 
 void MemoryFileSystem::Move(const std::string& from, const std::string& to) {
   if (files_.count(from) == 0) throw FileError("cannot move " + from + ": no such file");
   if (files_.count(to) != 0) throw FileError("cannot move to " + to + ": the file exists");
+  if (locked_.count(from) != 0) throw FileError("cannot move " + from + ": in use by another process");
   const std::string folder = ParentFolder(to);
   if (!folder.empty() && !FolderExists(folder)) throw FileError("cannot move to " + to + ": no such folder");
   if (!TakeChange()) throw FileError("cannot move " + from + ": the process has ended");
@@ -73,6 +79,10 @@ void MemoryFileSystem::Move(const std::string& from, const std::string& to) {
   // What made it unreadable goes with it.
   if (unreadable_.erase(from) != 0) unreadable_.insert(to);
   if (tooLarge_.erase(from) != 0) tooLarge_.insert(to);
+  if (auto apparent = apparentSizes_.extract(from)) {
+    apparent.key() = to;
+    apparentSizes_.insert(std::move(apparent));
+  }
 }
 
 bool MemoryFileSystem::TakeChange() {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <set>
@@ -41,6 +42,13 @@ class MemoryFileSystem : public FileSystem {
   void FailWritesTo(const std::string& path) { failingWrites_.insert(path); }
   // The file exists but cannot be opened for reading.
   void SetUnreadable(const std::string& path) { unreadable_.insert(path); }
+  // Another program holds the file open without sharing: it cannot be read, replaced,
+  // moved or deleted until Unlock.
+  void Lock(const std::string& path) { locked_.insert(path); }
+  void Unlock(const std::string& path) { locked_.erase(path); }
+  // The file says it is this large (a huge file without the memory for it); reading
+  // past the bytes it holds fails.
+  void SetApparentSize(const std::string& path, std::uint64_t size) { apparentSizes_[path] = size; }
   // Reading the file runs out of memory, as a file too large for it does.
   void SetTooLargeToRead(const std::string& path) { tooLarge_.insert(path); }
   // How many bytes of file content were handed out so far.
@@ -64,6 +72,8 @@ class MemoryFileSystem : public FileSystem {
   std::set<std::string> failingWrites_;
   std::set<std::string> unreadable_;
   std::set<std::string> tooLarge_;
+  std::set<std::string> locked_;
+  std::map<std::string, std::uint64_t> apparentSizes_;
   int changeBudget_ = -1;
   int changeCount_ = 0;
   std::size_t capacity_ = std::numeric_limits<std::size_t>::max();

@@ -24,6 +24,11 @@ bool IsWordProcessorClass(std::string_view className) {
 
 }  // namespace
 
+bool AllowsClipboardHistory(std::span<const std::uint8_t> block) {
+  // A block may be larger than asked for (allocations are rounded up): the DWORD is its start.
+  return block.size() >= 4 && block[0] == 1 && block[1] == 0 && block[2] == 0 && block[3] == 0;
+}
+
 bool ShouldArmClipTimer(const ClipWatchState& state, ForegroundWindow& foreground) {
   if (state.ClipViewStop || state.FEditMode || state.FClipWriting) return false;
   if (state.WordSkip && IsWordProcessorClass(foreground.ClassName())) return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/pictures/picture.h"
@@ -21,6 +22,12 @@ class ClipboardSource {
   // The source application asked clipboard monitors to leave this content alone.
   virtual bool IsPrivate() = 0;
 };
+
+// Whether the block a source put under "CanIncludeInClipboardHistory" lets its content be kept:
+// only a whole little-endian DWORD of 1 does. Anything else (0, a block cut short, any other
+// value) keeps the content out, since a check that fails open would store what the source
+// asked to be forgotten.
+bool AllowsClipboardHistory(std::span<const std::uint8_t> block);
 
 // The window in front when the clipboard changed.
 class ForegroundWindow {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -336,40 +337,111 @@ bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& fo
   }
 }
 
+namespace {
+
+// Every byte of a history file, refused unread when the file is larger than limit.
+std::string ReadHistoryText(const FileSystem& fs, const std::string& path, std::uint64_t limit) {
+  std::string text;
+  fs.ReadPart(path, 0, [&](std::string_view, std::uint64_t size) -> FileSystem::Part {
+    if (size > limit) throw FileError("the file " + path + " is larger than a history text can be");
+    text.resize(static_cast<std::size_t>(size));
+    return {0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()}};
+  });
+  return text;
+}
+
+// What a load does with a file whose content it does not take in: without an aside folder
+// it passes the file over; with one it moves the file there or, when that fails too,
+// names it for the save to leave alone.
+struct FilesNotTakenIn {
+  FileSystem& fs;
+  const std::string& asideFolder;
+  std::vector<std::string>* leftInPlace;
+  int setAside = 0;
+
+  // canonical is the name the save spells. True when the file is no longer in place.
+  bool Handle(const std::string& path, const std::string& canonical) {
+    if (asideFolder.empty()) return false;
+    if (SetAsideFile(fs, path, asideFolder)) {
+      ++setAside;
+      return true;
+    }
+    if (leftInPlace) leftInPlace->push_back(canonical);
+    return false;
+  }
+};
+
+// The files of leftInPlace that are still where they were after one more try to move them.
+std::set<std::string> StillInPlace(FileSystem& fs, const std::vector<std::string>& leftInPlace,
+                                   const std::function<bool(const std::string&)>& ours,
+                                   const std::string& asideFolder) {
+  std::set<std::string> still;
+  for (const std::string& path : leftInPlace) {
+    if (!ours(path) || !fs.Exists(path)) continue;
+    if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) continue;
+    still.insert(path);
+  }
+  return still;
+}
+
+}  // namespace
+
 int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int32_t maxTCnt,
-                 const std::string& asideFolder) {
+                 const std::string& asideFolder, std::vector<std::string>* leftInPlace) {
   ListSettings limits;
   limits.MaxTCnt = maxTCnt;
-  int setAside = 0;
-  const std::set<std::string> companions = ExistingCompanions(fs, base, 1, maxTCnt);
+  FilesNotTakenIn notTaken{fs, asideFolder, leftInPlace};
+  std::map<int, std::string> companions;
+  for (auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt, kCompanionExtension)) {
+    companions.emplace(number, std::move(path));
+  }
   for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt)) {
+    const std::string name = NumberedFileName(base, number);
+    const auto companion = companions.find(number);
+    std::optional<std::string> companionPath;
+    if (companion != companions.end()) {
+      companionPath = companion->second;
+      companions.erase(companion);
+    }
     CapturedText text;
     try {
-      text.Text = ReadFileText(fs, path);
+      text.Text = ReadHistoryText(fs, path, kMaxHistoryTextBytes);
     } catch (const std::exception&) {
-      // Too large for memory, locked, denied: whatever the cause, the start goes on.
-      if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
+      // Too large, too large for memory, locked, denied: whatever the cause, the start goes on.
+      // A file that stays in place keeps its companion beside it; one moved takes it along.
+      if (notTaken.Handle(path, name) && companionPath) notTaken.Handle(*companionPath, CompanionPath(name));
       continue;
     }
-    if (companions.count(NumberedFileName(base, number)) != 0) {
+    if (companionPath) {
+      bool belongs = false;
       try {
-        const std::string companion = ReadFileText(fs, CompanionPath(path));
-        if (auto original = CompanionOriginal(companion, text.Text)) text.Original = std::move(*original);
+        // A companion holds at most three UTF-8 bytes for each byte of its file.
+        const std::string bytes =
+            ReadHistoryText(fs, *companionPath, CompanionHeader(text.Text).size() + 3 * text.Text.size());
+        if (auto original = CompanionOriginal(bytes, text.Text)) {
+          text.Original = std::move(*original);
+          belongs = true;
+        }
       } catch (const std::exception&) {
-        // Without its companion the text still loads in its Shift-JIS form.
       }
+      // A companion the text cannot take is an original the save would otherwise delete.
+      if (!belongs) notTaken.Handle(*companionPath, CompanionPath(name));
     }
     const TClipRec* last = list.Empty() ? nullptr : &list.Record(list.Count() - 1);
     AddTextItem(list, std::move(text), Position::Bottom, limits);
     // A new entry is the file's; a duplicate only moved an entry that already was another's.
     const TClipRec& added = list.Record(list.Count() - 1);
-    if (&added != last && added.StoredIn.empty()) added.StoredIn = NumberedFileName(base, number);
+    if (&added != last && added.StoredIn.empty()) added.StoredIn = name;
   }
-  return setAside;
+  // Companions whose file is gone.
+  for (const auto& [number, path] : companions)
+    notTaken.Handle(path, CompanionPath(NumberedFileName(base, number)));
+  return notTaken.setAside;
 }
 
 void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, bool clearFirst,
-                  std::int32_t maxTCnt, bool overFg, const std::string& asideFolder) {
+                  std::int32_t maxTCnt, bool overFg, const std::string& asideFolder,
+                  const std::vector<std::string>& leftInPlace, std::int32_t readUpTo) {
   CreateFolderOf(fs, base);
   if (!clearFirst) {
     // A series: the numbers go on past the files already there unless they may be replaced.
@@ -382,10 +454,29 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     return;
   }
 
+  // A file the start could not take in keeps its number, companion and all.
+  const std::string stem = Stem(base);
+  const std::set<std::string> stillInPlace = StillInPlace(
+      fs, leftInPlace, [&](const std::string& path) { return path.compare(0, stem.size(), stem) == 0; },
+      asideFolder);
+  std::set<int> kept;
+  for (const std::string_view ext : {FileExtension(base), kCompanionExtension}) {
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, ext)) {
+      const std::string name = NumberedFileName(base, number);
+      if (stillInPlace.count(name) != 0 || stillInPlace.count(CompanionPath(name)) != 0 ||
+          (number > readUpTo && number <= maxTCnt)) {
+        kept.insert(number);
+      }
+    }
+  }
+
   // The numbers 0 to MaxTCnt count as free: their old files are replaced or deleted, but
   // only once nothing wanted is lost by it.
-  const auto existing = ExistingNumberedFiles(fs, base, 0, INT32_MAX);
-  std::set<int> taken;
+  std::vector<std::pair<int, std::string>> existing;
+  for (auto& file : ExistingNumberedFiles(fs, base, 0, INT32_MAX)) {
+    if (kept.count(file.first) == 0) existing.push_back(std::move(file));
+  }
+  std::set<int> taken = kept;
   for (const auto& [number, path] : existing) taken.insert(number);
   std::deque<std::string> stored;
   DiskContents disk;
@@ -399,7 +490,10 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   std::int64_t n = 0;
   for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
     ++n;
-    while (!overFg && n > maxTCnt && n < INT32_MAX && taken.count(static_cast<int>(n)) != 0) ++n;
+    while (n < INT32_MAX && ((!overFg && n > maxTCnt && taken.count(static_cast<int>(n)) != 0) ||
+                             kept.count(static_cast<int>(n)) != 0)) {
+      ++n;
+    }
     const TClipRec& rec = list.Record(i);
     companionBytes.push_back(CompanionBytes(rec));
     int content;
@@ -468,7 +562,8 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     do {
       ++nextSpare;
       path = NumberedFileName(base, nextSpare);
-    } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path));
+    } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path) ||
+             fs.Exists(CompanionPath(path)));
     return path;
   };
   // The companion goes first: a file whose new companion is not yet written, or whose
@@ -509,6 +604,7 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   }
   if (companions.empty()) return;
   for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, kCompanionExtension)) {
+    if (kept.count(number) != 0) continue;
     const bool target = targetNumbers.count(number) != 0;
     if ((number <= maxTCnt && !target) ||
         (target && wantCompanion.count(NumberedFileName(base, number)) == 0)) {
@@ -585,55 +681,105 @@ Picture ReadPictureFile(const FileSystem& fs, const std::string& path) {
   return picture;
 }
 
-int SetAsideEveryPicture(FileSystem& fs, const std::string& indexPath, const std::string& asideFolder) {
-  int setAside = 0;
+std::string CanonicalPicturePath(const std::string& stem, int number, std::string_view ext) {
+  return stem + Number(number) + std::string(ext);
+}
+
+void SetAsideEveryPicture(const std::string& indexPath, FilesNotTakenIn& notTaken) {
+  const std::string stem = Stem(indexPath);
   for (const char* ext : {".bmp", ".emf"}) {
-    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
-      if (SetAsideFile(fs, path, asideFolder)) ++setAside;
+    for (const auto& [number, path] : ExistingNumberedFiles(notTaken.fs, indexPath, 0, INT32_MAX, ext)) {
+      notTaken.Handle(path, CanonicalPicturePath(stem, number, ext));
     }
   }
-  return setAside;
 }
 
 }  // namespace
 
 int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& indexPath, std::int32_t maxGCnt,
-                       const std::string& asideFolder) {
-  if (!fs.Exists(indexPath)) return 0;
+                       const std::string& asideFolder, std::vector<std::string>* leftInPlace) {
+  FilesNotTakenIn notTaken{fs, asideFolder, leftInPlace};
   std::string index;
-  try {
-    index = fs.ReadAll(indexPath);
-  } catch (const std::exception&) {
-    // Without the index no picture can be placed, and the next save would remove them all.
-    if (asideFolder.empty() || !SetAsideFile(fs, indexPath, asideFolder)) return 0;
-    return 1 + SetAsideEveryPicture(fs, indexPath, asideFolder);
+  if (fs.Exists(indexPath)) {
+    try {
+      index = fs.ReadAll(indexPath);
+    } catch (const std::exception&) {
+      // Without the index no picture can be placed, and the next save would remove them all.
+      if (asideFolder.empty()) return 0;
+      notTaken.Handle(indexPath, indexPath);
+      SetAsideEveryPicture(indexPath, notTaken);
+      return notTaken.setAside;
+    }
   }
 
   ListSettings limits;
   limits.MaxGCnt = maxGCnt;
   const std::string stem = Stem(indexPath);
-  int setAside = 0;
-  for (const IndexEntry& entry : ReadIndex(std::move(index))) {
-    const std::string path = PicturePath(stem, entry.number, entry.kind);
-    if (!fs.Exists(path)) continue;
+  const auto load = [&](const std::string& path, const std::string& canonical, std::string_view title) {
     Picture picture;
     try {
       picture = ReadPictureFile(fs, path);
     } catch (const std::exception&) {
       // Unreadable, a form the readers refuse, too large for memory: kept, never loaded.
-      if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) ++setAside;
-      continue;
+      notTaken.Handle(path, canonical);
+      return;
     }
-    AddGraphicItem(list, std::move(picture), entry.title, Position::Bottom, limits);
-    list.Record(list.Count() - 1).StoredIn = path;
+    AddGraphicItem(list, std::move(picture), title, Position::Bottom, limits);
+    list.Record(list.Count() - 1).StoredIn = canonical;
+  };
+  std::set<std::string> named;
+  for (const IndexEntry& entry : ReadIndex(std::move(index))) {
+    const std::string path = PicturePath(stem, entry.number, entry.kind);
+    named.insert(path);
+    if (fs.Exists(path)) load(path, path, entry.title);
   }
-  return setAside;
+  // The numbers the save would reuse or delete: a picture there that no line names is
+  // taken in as one without a title, or kept aside when the list has no room for it.
+  std::vector<std::tuple<int, std::string, std::string>> unnamed;
+  for (const char* ext : {".bmp", ".emf"}) {
+    for (auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
+      std::string canonical = CanonicalPicturePath(stem, number, ext);
+      if (named.count(canonical) == 0 && named.count(path) == 0)
+        unnamed.emplace_back(number, std::move(canonical), std::move(path));
+    }
+  }
+  std::sort(unnamed.begin(), unnamed.end());
+  for (const auto& [number, canonical, path] : unnamed) {
+    if (list.Count() < maxGCnt) {
+      load(path, canonical, {});
+    } else {
+      notTaken.Handle(path, canonical);
+    }
+  }
+  return notTaken.setAside;
 }
 
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,
-                        std::int32_t maxGCnt, const std::string& asideFolder) {
+                        std::int32_t maxGCnt, const std::string& asideFolder,
+                        const std::vector<std::string>& leftInPlace, bool indexRead) {
   CreateFolderOf(fs, indexPath);
   const std::string stem = Stem(indexPath);
+  // An index the start never read: its titles go aside, its pictures stay where they are,
+  // and the next start takes them in.
+  if (!indexRead && fs.Exists(indexPath)) {
+    if (asideFolder.empty() || !SetAsideFile(fs, indexPath, asideFolder)) {
+      throw FileError("履歴ファイル[" + indexPath + "]を History\\unreadable に移せません。");
+    }
+  }
+  // The files the start could not take in: an index keeps the save from writing at all,
+  // a picture keeps its number.
+  const std::set<std::string> stillInPlace = StillInPlace(
+      fs, leftInPlace, [&](const std::string& path) { return path.compare(0, stem.size(), stem) == 0; },
+      asideFolder);
+  if (stillInPlace.count(indexPath) != 0) {
+    throw FileError("読み込めない履歴ファイル[" + indexPath + "]を History\\unreadable に移せません。");
+  }
+  std::set<int> kept;
+  for (const char* ext : {".bmp", ".emf"}) {
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
+      if (!indexRead || stillInPlace.count(CanonicalPicturePath(stem, number, ext)) != 0) kept.insert(number);
+    }
+  }
 
   struct NewEntry {
     int number;
@@ -647,10 +793,15 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   std::deque<std::vector<std::uint8_t>> unplaced;
   std::map<std::string, int> storedIn;
   std::vector<NewEntry> entries;
+  int number = 0;
   for (int i = 0; i < list.Count(); ++i) {
     const TGrhClipRec& rec = list.Record(i);
+    // A picture holds its place in the numbering even when it has nothing to store.
+    do {
+      ++number;
+    } while (kept.count(number) != 0);
     if (rec.Picture.IsEmpty()) continue;
-    NewEntry e{i + 1, &rec, PicturePath(stem, Number(i + 1), rec.TypeName)};
+    NewEntry e{number, &rec, PicturePath(stem, Number(number), rec.TypeName)};
     if (rec.StoredIn.empty()) {
       unplaced.push_back(WritePicture(rec.Picture));
       e.content = disk.Intern(AsChars(unplaced.back()));
@@ -679,7 +830,11 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     if (!readable) {
       if (!asideFolder.empty()) {
         SetAsideOrThrow(fs, indexPath, asideFolder);
-        SetAsideEveryPicture(fs, indexPath, asideFolder);
+        for (const char* ext : {".bmp", ".emf"}) {
+          for (const auto& [n, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
+            if (kept.count(n) == 0) SetAsideOrThrow(fs, path, asideFolder);
+          }
+        }
       }
     } else {
       for (const IndexEntry& entry : ReadIndex(std::move(index))) {
@@ -701,6 +856,11 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
         indexed.insert(path);
       }
     }
+  }
+
+  // A picture taken in without a line of the index is in its file all the same.
+  for (const auto& [path, content] : storedIn) {
+    if (disk.Content(path) < 0 && fs.Exists(path)) disk.Hold(path, content);
   }
 
   // The index as it would read now: every entry of the new set at a file that holds it,
@@ -762,36 +922,58 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   }
   for (const NewEntry& e : entries) e.rec->StoredIn = e.path;
 
-  std::set<std::string> kept;
-  for (const NewEntry& e : entries) kept.insert(e.path);
   for (const NewEntry& e : entries) {
     const std::string twin =
         stem + Number(e.number) + (e.path.compare(e.path.size() - 4, 4, ".bmp") == 0 ? ".emf" : ".bmp");
     fs.Delete(twin);
   }
   for (const char* ext : {".bmp", ".emf"}) {
-    for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
-      if (targetNumbers.count(number) == 0) fs.Delete(path);
+    for (const auto& [n, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
+      if (targetNumbers.count(n) == 0 && kept.count(n) == 0) fs.Delete(path);
     }
   }
   for (const std::string& spare : spares) fs.Delete(spare);
 }
 
-int LoadHistories(FileSystem& fs, const HistorySettings& settings, TextList& clipList, TextList& textList,
-                  GraphicList& graphicList) {
+namespace {
+
+// The temporary files of the history files that a killed save left: each is as large as its
+// entry, and no content lives only there (the save replaces a file only once what it holds
+// is elsewhere).
+void RemoveLeftoverTemporaryFiles(FileSystem& fs, const std::string& programFolder) {
+  for (const std::string_view base : {kTextHistoryBase, kSavedTextsBase, kGraphicIndexName}) {
+    const std::string folder = ParentFolder(Join(programFolder, base));
+    const std::string prefix(FileNamePart(Stem(base)));
+    for (const std::string& name : fs.ListFiles(folder)) {
+      const std::string_view target = TemporaryFileTarget(name);
+      if (target.size() > prefix.size() && SameFileName(target.substr(0, prefix.size()), prefix)) {
+        fs.Delete(Join(folder, name));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+HistoryLoad LoadHistories(FileSystem& fs, const HistorySettings& settings, TextList& clipList,
+                          TextList& textList, GraphicList& graphicList) {
+  RemoveLeftoverTemporaryFiles(fs, settings.ProgramFolder);
   const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
-  int setAside = 0;
+  HistoryLoad load;
+  load.textHistoryReadUpTo = settings.SaveText ? settings.MaxTCnt : 0;
+  load.savedTextsReadUpTo = settings.MaxTCnt;
+  load.graphicHistoryRead = settings.SaveGraphic;
   if (settings.SaveText) {
-    setAside +=
-        LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), settings.MaxTCnt, aside);
+    load.setAside += LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase),
+                                  settings.MaxTCnt, aside, &load.leftInPlace);
   }
-  setAside +=
-      LoadTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt, aside);
+  load.setAside += LoadTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt,
+                                aside, &load.leftInPlace);
   if (settings.SaveGraphic) {
-    setAside += LoadGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName),
-                                   settings.MaxGCnt, aside);
+    load.setAside += LoadGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName),
+                                        settings.MaxGCnt, aside, &load.leftInPlace);
   }
-  return setAside;
+  return load;
 }
 
 std::string SetAsideMessage(int count) {
@@ -799,18 +981,31 @@ std::string SetAsideMessage(int count) {
          "個あったため、History\\unreadable に移しました。";
 }
 
+std::string LoadMessage(const HistoryLoad& load) {
+  std::string message;
+  if (load.setAside > 0) message = SetAsideMessage(load.setAside);
+  if (!load.leftInPlace.empty()) {
+    if (!message.empty()) message += "\r\n\r\n";
+    message +=
+        "次の履歴ファイルは、ほかのプログラムが使用中などの理由で読み込めませんでした。"
+        "終了時に History\\unreadable に移します。移せないときは上書きも削除もせずに残します。\r\n";
+    for (const std::string& path : load.leftInPlace) message += "\r\n" + path;
+  }
+  return message;
+}
+
 void SaveHistories(FileSystem& fs, const HistorySettings& settings, const TextList& clipList,
-                   const TextList& textList, const GraphicList& graphicList) {
+                   const TextList& textList, const GraphicList& graphicList, const HistoryLoad& load) {
   const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
   if (settings.SaveText) {
     SaveTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), true, settings.MaxTCnt,
-                 settings.OverFg, aside);
+                 settings.OverFg, aside, load.leftInPlace, load.textHistoryReadUpTo);
   }
   SaveTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), true, settings.MaxTCnt,
-               settings.OverFg, aside);
+               settings.OverFg, aside, load.leftInPlace, load.savedTextsReadUpTo);
   if (settings.SaveGraphic) {
     SaveGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt,
-                       aside);
+                       aside, load.leftInPlace, load.graphicHistoryRead);
   }
 }
 

@@ -152,7 +152,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       WMHotKey(wp);
       return 0;
     case kWmSetAsideNotice:
-      ShowMessage(SetAsideMessage(static_cast<int>(wp)));
+      ShowMessage(LoadMessage(historyLoad_));
       return 0;
     case kWmPasteItem:
       popups_.PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
@@ -231,14 +231,22 @@ void TfrmMirva::FormCreate() {
   LoadSettings();
   views_.ApplyListFont(windowState_.font);
   showAtStart_ = !settings_.AppIcon;
-  const int setAside = LoadHistories();
+  LoadHistories();
   hotKeys_.RegisterHotKeys();
-  tray_.UpdateTrayIcon();
+  try {
+    tray_.UpdateTrayIcon();
+  } catch (const std::exception&) {
+    // A shell that is not up yet (an early start) refuses the icon. The icon stays wanted
+    // and comes in with the shell's taskbar-created broadcast; the start must not stop here,
+    // or nothing would be captured for the whole run.
+  }
   SwitchToListView();
   popups_.LoadCustomFile();
   // Said once, after the start has run to its end and the window shows: the files are kept,
   // and the user may want to look at them.
-  if (setAside > 0) PostMessageW(hwnd(), kWmSetAsideNotice, static_cast<WPARAM>(setAside), 0);
+  if (historyLoad_.setAside > 0 || !historyLoad_.leftInPlace.empty()) {
+    PostMessageW(hwnd(), kWmSetAsideNotice, 0, 0);
+  }
 }
 
 void TfrmMirva::SwitchToListView() { editMode_.SetEditMode(false); }
@@ -441,19 +449,19 @@ TfrmOption::Services TfrmMirva::OptionServices() {
   return services;  // the editor launch and the platform's choosers are the dialog's defaults
 }
 
-int TfrmMirva::LoadHistories() {
+void TfrmMirva::LoadHistories() {
   BusyCursor busy;
   Win32FileSystem fs;
-  const int setAside =
+  historyLoad_ =
       mirvane::LoadHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
   for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) views_.SyncListBox(tab);
-  return setAside;
 }
 
 void TfrmMirva::SaveHistories() {
   BusyCursor busy;
   Win32FileSystem fs;
-  mirvane::SaveHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
+  mirvane::SaveHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_,
+                         historyLoad_);
 }
 
 }  // namespace mirvane::win

@@ -22,6 +22,7 @@
 #include "app/tray_commands.h"
 #include "core/history/clip_list.h"
 #include "core/history/clipboard_capture.h"
+#include "core/history/history_files.h"
 #include "core/settings/settings.h"
 #include "dialogs/capture_dialog.h"
 #include "dialogs/option_dialog.h"
@@ -90,8 +91,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   [[noreturn]] void EndProcess();
   void LoadSettings();
   void SaveSettings();
-  // How many history files could not be loaded and were set aside.
-  int LoadHistories();
+  // Keeps what the start did with the files it could not take in, for the notice and the save.
+  void LoadHistories();
   void SaveHistories();
   void SwitchToListView();
   SettingsContext MakeSettingsContext() const;
@@ -167,6 +168,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TextList clipItems_;
   TextList textItems_;
   GraphicList graphicItems_;
+  // Until the start has read the histories, none of their files is the exit save's to clear.
+  HistoryLoad historyLoad_ = NothingRead();
   bool FClosing = false;
   bool FEditMode = false;
   bool showAtStart_ = true;

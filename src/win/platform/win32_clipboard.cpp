@@ -163,15 +163,12 @@ bool Win32Clipboard::IsPrivate() {
   }
   const UINT historyFormat = RegisteredFormat(L"CanIncludeInClipboardHistory");
   if (!Offers(historyFormat)) return false;
+  // Offered but not to be had counts as a "no" too.
   const ClipboardSession session(owner_);
   HANDLE data = GetClipboardData(historyFormat);
-  if (!data) return false;
+  if (!data) return true;
   const GlobalLock lock(data);
-  const auto bytes = Bytes(lock);
-  if (bytes.size() < sizeof(DWORD)) return false;
-  DWORD allowed = 0;
-  std::memcpy(&allowed, bytes.data(), sizeof allowed);
-  return allowed == 0;
+  return !AllowsClipboardHistory(Bytes(lock));
 }
 
 void WriteClipboardText(HWND owner, std::string_view text) { WriteClipboardText(owner, Wide(text)); }

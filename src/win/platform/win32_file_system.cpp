@@ -27,7 +27,8 @@ bool IsFolder(const std::wstring& path) {
 }
 
 // A name beside the target that no other writer picks: the process id and a
-// counter, and CREATE_NEW refuses a name that is taken anyway.
+// counter, and CREATE_NEW refuses a name that is taken anyway. TemporaryFileTarget
+// knows this form, so the next start clears what a killed save left.
 std::wstring TemporaryName(const std::wstring& target, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
   return target + L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +

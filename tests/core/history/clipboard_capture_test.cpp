@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -138,6 +139,20 @@ TEST(ClipCapture, PrivateContentIsNeverTaken) {
   CaptureClipboard(clipboard, foreground, true, sink);
   EXPECT_TRUE(sink.texts.empty());
   EXPECT_TRUE(sink.pictures.empty());
+}
+
+TEST(ClipCapture, OnlyAWholeDwordOfOneAllowsTheHistory) {
+  struct Case {
+    std::vector<std::uint8_t> block;
+    bool allows;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 0}, true},  {{1, 0, 0, 0, 0, 0, 0, 0}, true},  // rounded up by the allocator
+      {{0, 0, 0, 0}, false}, {{2, 0, 0, 0}, false},
+      {{1, 0, 0, 1}, false}, {{}, false},
+      {{1}, false},          {{1, 0, 0}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AllowsClipboardHistory(c.block), c.allows) << c.block.size();
 }
 
 TEST(ClipCapture, PictureFailuresAreSwallowed) {

@@ -534,7 +534,12 @@ TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
 
   GraphicList list;
   LoadGraphicHistory(fs, list, kIndex, 30);
-  EXPECT_EQ(Titles(list), (std::vector<std::string>{"one", "seven, as written", "eight"}));
+  // The pictures of the two-field line and of the line after Ctrl+Z come after, untitled:
+  // no line names them, and the save would otherwise delete them.
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"one", "seven, as written", "eight", "不明なグラフィック",
+                                                    "不明なグラフィック"}));
+  EXPECT_EQ(list.Record(3).StoredIn, Grh(2, ".bmp"));
+  EXPECT_EQ(list.Record(4).StoredIn, Grh(9, ".bmp"));
   EXPECT_TRUE(list.Record(1).Picture.IsMetafile());
   EXPECT_EQ(list.Record(1).TypeName, "エンハンスドメタファイル");
 }
@@ -646,6 +651,279 @@ TEST(GraphicHistoryFiles, KilledSaveKeepsEveryIndexedPictureLoadable) {
     ASSERT_LT(budget, 200);
   }
   std::printf("[ kill test ] graphic history: killed after each of %d changes, entries lost: 0\n", covered);
+}
+
+// Every picture the folder held before the start is, after the exit, in the history or in
+// the aside folder.
+TEST(GraphicHistoryFiles, PicturesNoLineNamesComeBackUntitledOrAreSetAsideNeverDeleted) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::vector<std::pair<std::string, std::string>> folder = {
+      {Grh(1, ".bmp"), BmpBytes(Pixels(1, 1, 1))},
+      {Grh(2, ".bmp"), BmpBytes(Pixels(2, 1, 2))},
+      {Grh(3, ".emf"), LoadData("metafile/frame_100x50.emf")},
+      {Grh(4, ".bmp"), "BM not a picture"},
+      {Grh(7, ".bmp"), BmpBytes(Pixels(3, 1, 3))},
+      {Grh(8, ".bmp"), BmpBytes(Pixels(1, 3, 4))},
+  };
+  const std::string unknown = "不明なグラフィック";
+  const std::vector<std::string> fiveUnknown(5, unknown);
+  struct Case {
+    const char* name;
+    const char* index;  // nullptr: no index file
+    int maxGCnt;
+    std::vector<std::string> titles;
+    int setAside;
+  };
+  const Case cases[] = {
+      {"no index", nullptr, 30, fiveUnknown, 1},
+      {"a line of one field and one of garbage", "001\r\n\x01\x02,,\"\r\n", 30, fiveUnknown, 1},
+      {"a line names the other kind", "002,エンハンスドメタファイル,\"two\"\r\n", 30, fiveUnknown, 1},
+      {"a full list leaves no room",
+       "007,ビットマップ,\"a\"\r\n008,ビットマップ,\"b\"\r\n",
+       2,
+       {"a", "b"},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryFileSystem fs;
+    if (c.index) fs.AddFile(kIndex, c.index);
+    for (const auto& [path, bytes] : folder) fs.AddFile(path, bytes);
+    GraphicList list;
+    EXPECT_EQ(LoadGraphicHistory(fs, list, kIndex, c.maxGCnt, aside), c.setAside);
+    EXPECT_EQ(Titles(list), c.titles);
+    SaveGraphicHistory(fs, list, kIndex, c.maxGCnt, aside);
+
+    std::multiset<std::string> kept;
+    for (const std::string& path : fs.Files()) {
+      if (path != kIndex) kept.insert(fs.Content(path));
+    }
+    for (const auto& [path, bytes] : folder) EXPECT_GE(kept.count(bytes), 1u) << path << " was lost";
+    GraphicList back;
+    LoadGraphicHistory(fs, back, kIndex, c.maxGCnt, aside);
+    EXPECT_EQ(Titles(back), c.titles);
+  }
+}
+
+// Another program holds a file without sharing while the start reads it: the file survives
+// every save that runs while it is held, and goes aside as soon as it can.
+TEST(HistoryFiles, AFileLockedAtStartIsNeverReplacedOrDeleted) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "one");
+  fs.AddFile(Txt(2), "two");
+  fs.AddFile(Txt(3), "three");
+  fs.Lock(Txt(2));
+  TextList list;
+  std::vector<std::string> left;
+  EXPECT_EQ(LoadTextList(fs, list, kTxt, 3, aside, &left), 0);
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"one", "three"}));
+  EXPECT_EQ(left, Names{Txt(2)});
+  AddTextItem(list, CapturedText{"new", {}}, Position::Top, Limits());
+
+  // Still held at the exit: the items take the other numbers.
+  SaveTextList(fs, list, kTxt, true, 3, true, aside, left);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), Txt(3), Txt(4)}));
+  EXPECT_EQ(fs.Content(Txt(2)), "two");
+  EXPECT_EQ(fs.Content(Txt(4)), "three");
+  SaveTextList(fs, MakeTexts({}), kTxt, true, 3, true, aside, left);
+  EXPECT_EQ(fs.Files(), (Names{Txt(2), Txt(4)})) << "an empty list deletes all but the held file";
+
+  // Let go before the exit: the file goes aside and its number is free again.
+  fs.Unlock(Txt(2));
+  SaveTextList(fs, MakeTexts({"new", "one", "three"}), kTxt, true, 3, true, aside, left);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt002.dat"), "two");
+  EXPECT_EQ(Loadable(fs, 3), (std::vector<std::string>{"new", "one", "three"}));
+
+  // A held companion keeps its number the same way, its text with it.
+  MemoryFileSystem held;
+  TextList first;
+  AddTextItem(first, CapturedText{"絵?", u"絵\U0001F600"}, Position::Bottom, Limits());
+  SaveTextList(held, first, kTxt, true, 50, true);
+  const std::string companion = kFolder + "History\\HsTxt001.utf8";
+  const std::string companionBytes = held.Content(companion);
+  held.Lock(companion);
+  TextList loaded;
+  std::vector<std::string> heldLeft;
+  LoadTextList(held, loaded, kTxt, 50, aside, &heldLeft);
+  EXPECT_EQ(heldLeft, Names{companion});
+  SaveTextList(held, MakeTexts({"other"}), kTxt, true, 50, true, aside, heldLeft);
+  EXPECT_EQ(held.Content(companion), companionBytes);
+  EXPECT_EQ(held.Content(Txt(1)), "絵?");
+  EXPECT_EQ(held.Content(Txt(2)), "other");
+
+  // Pictures: a held picture keeps its number; a held index stops the save, named.
+  const std::string bmp = BmpBytes(Pixels(1, 1, 0));
+  MemoryFileSystem pictures;
+  pictures.AddFile(kIndex, "001,ビットマップ,\"a\"\r\n002,ビットマップ,\"b\"\r\n");
+  pictures.AddFile(Grh(1, ".bmp"), bmp);
+  pictures.AddFile(Grh(2, ".bmp"), BmpBytes(Pixels(2, 2, 0)));
+  pictures.Lock(Grh(1, ".bmp"));
+  GraphicList graphic;
+  std::vector<std::string> picturesLeft;
+  LoadGraphicHistory(pictures, graphic, kIndex, 30, aside, &picturesLeft);
+  EXPECT_EQ(Titles(graphic), std::vector<std::string>{"b"});
+  EXPECT_EQ(picturesLeft, Names{Grh(1, ".bmp")});
+  AddGraphicItem(graphic, Picture{Pixels(3, 3, 0)}, "new", Position::Top, Limits());
+  SaveGraphicHistory(pictures, graphic, kIndex, 30, aside, picturesLeft);
+  EXPECT_EQ(pictures.Content(Grh(1, ".bmp")), bmp);
+  EXPECT_EQ(pictures.Content(kIndex), "002,ビットマップ,\"new\"\r\n003,ビットマップ,\"b\"\r\n");
+
+  pictures.Lock(kIndex);
+  GraphicList none;
+  std::vector<std::string> indexLeft;
+  LoadGraphicHistory(pictures, none, kIndex, 30, aside, &indexLeft);
+  EXPECT_EQ(indexLeft, (Names{kIndex, Grh(1, ".bmp")}));
+  EXPECT_THROW(
+      {
+        try {
+          SaveGraphicHistory(pictures, GraphicList{}, kIndex, 30, aside, indexLeft);
+        } catch (const FileError& e) {
+          EXPECT_NE(std::string(e.what()).find(kIndex), std::string::npos) << e.what();
+          throw;
+        }
+      },
+      FileError);
+  EXPECT_TRUE(pictures.Exists(kIndex));
+}
+
+TEST(TextHistoryFiles, CompanionsThatDoNotBelongAreSetAsideNotDeleted) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  TextList first;
+  AddTextItem(first, CapturedText{"絵?", u"絵\U0001F600"}, Position::Bottom, Limits());
+  AddTextItem(first, CapturedText{"?", u"\uD55C"}, Position::Bottom, Limits());
+  SaveTextList(fs, first, kTxt, true, 50, true);
+  const auto companion = [](int n) { return NumberedFileName(kFolder + "History\\HsTxt.utf8", n); };
+  const std::string stale = fs.Content(companion(1));
+  fs.AddFile(Txt(1), "replaced by a program that knows no companions");
+  fs.AddFile(companion(2), fs.Content(companion(2)).substr(0, 10));  // damaged
+  fs.AddFile(companion(3), stale);                                   // its file is gone
+  fs.AddFile(Txt(4), "abc");
+  fs.AddFile(companion(4), "x");
+  fs.SetApparentSize(companion(4), 1000);  // more than any original of three bytes needs
+
+  TextList list;
+  EXPECT_EQ(LoadTextList(fs, list, kTxt, 50, aside), 4);
+  SaveTextList(fs, list, kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt001.utf8"), stale);
+  EXPECT_EQ(fs.Content(aside + "\\HsTxt003.utf8"), stale);
+  EXPECT_TRUE(fs.Exists(aside + "\\HsTxt002.utf8"));
+  EXPECT_TRUE(fs.Exists(aside + "\\HsTxt004.utf8"));
+}
+
+TEST(TextHistoryFiles, TextFilesLargerThanAnyKeptTextAreSetAsideUnread) {
+  const std::string aside = kFolder + "History\\unreadable";
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "one");
+  fs.AddFile(Txt(2), "3 GB");
+  fs.SetApparentSize(Txt(2), kMaxHistoryTextBytes + 1);
+  TextList list;
+  EXPECT_EQ(LoadTextList(fs, list, kTxt, 50, aside), 1);
+  EXPECT_EQ(Texts(list), std::vector<std::string>{"one"});
+  EXPECT_EQ(fs.BytesRead(), 3u);
+  EXPECT_TRUE(fs.Exists(aside + "\\HsTxt002.dat"));
+}
+
+TEST(Histories, TheStartRemovesTheTemporaryFilesOfAKilledSave) {
+  const std::vector<std::pair<std::string_view, std::string_view>> names = {
+      {"HsTxt012.dat.208-18-0.tmp", "HsTxt012.dat"},
+      {"hstxt001.utf8.1-2-33.tmp", "hstxt001.utf8"},
+      {"HsGrh.dat.5-0-0.tmp", "HsGrh.dat"},
+      {"HsGrh003.bmp.5-1-0.tmp", "HsGrh003.bmp"},
+      {"notes.txt.1-2-3.tmp", "notes.txt"},
+      {"HsTxt001.dat.tmp", ""},
+      {"HsTxt001.dat.1-2.tmp", ""},
+      {"HsTxt001.dat.1-2-x.tmp", ""},
+      {"HsTxt001.dat.1--3.tmp", ""},
+  };
+  for (const auto& [name, target] : names) EXPECT_EQ(TemporaryFileTarget(name), target) << name;
+
+  MemoryFileSystem fs;
+  for (const char* name :
+       {"History\\HsTxt012.dat.208-18-0.tmp", "History\\HsGrh.dat.5-0-0.tmp",
+        "History\\HsGrh003.bmp.5-1-0.tmp", "Text\\Mrvn001.txt.4-0-0.tmp", "History\\notes.txt.1-2-3.tmp",
+        "History\\HsTxt001.dat.1-2.tmp", "History\\HsTxt001.dat"}) {
+    fs.AddFile(kFolder + name, "x");
+  }
+  HistorySettings settings;
+  settings.ProgramFolder = kFolder;
+  TextList clip, saved;
+  GraphicList graphic;
+  LoadHistories(fs, settings, clip, saved, graphic);
+  EXPECT_EQ(fs.Files(), (Names{kFolder + "History\\HsTxt001.dat", kFolder + "History\\HsTxt001.dat.1-2.tmp",
+                               kFolder + "History\\notes.txt.1-2-3.tmp"}));
+}
+
+// The start says once what it could not take in, and the exit keeps what it left in place.
+TEST(Histories, TheStartSaysOnceWhatItCouldNotTakeInAndTheExitKeepsIt) {
+  MemoryFileSystem fs;
+  HistorySettings settings;
+  settings.ProgramFolder = kFolder;
+  fs.AddFile(Txt(1), "held");
+  fs.Lock(Txt(1));
+  fs.AddFile(Txt(2), "denied");
+  fs.SetUnreadable(Txt(2));
+  fs.AddFile(Txt(3), "three");
+  TextList clip, saved;
+  GraphicList graphic;
+  const HistoryLoad load = LoadHistories(fs, settings, clip, saved, graphic);
+  EXPECT_EQ(load.setAside, 1);
+  EXPECT_EQ(load.leftInPlace, Names{Txt(1)});
+  EXPECT_EQ(LoadMessage(load),
+            "読み込めない履歴ファイルが1個あったため、History\\unreadable に移しました。\r\n\r\n"
+            "次の履歴ファイルは、ほかのプログラムが使用中などの理由で読み込めませんでした。"
+            "終了時に History\\unreadable に移します。移せないときは上書きも削除もせずに残します。\r\n\r\n" +
+                Txt(1));
+  EXPECT_EQ(LoadMessage(HistoryLoad{}), "");
+  SaveHistories(fs, settings, clip, saved, graphic, load);
+  EXPECT_EQ(fs.Content(Txt(1)), "held");
+  EXPECT_EQ(fs.Content(Txt(2)), "three");
+}
+
+// A history switched on, or a limit raised, during the run: the exit leaves the files the
+// start never read where they are (a picture index goes aside), and the next start has them all.
+TEST(Histories, FilesTheStartNeverReadSurviveTheExit) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::string saved = kFolder + "Text\\Mrvn.txt";
+  const std::string bmp = BmpBytes(Pixels(1, 1, 5));
+  MemoryFileSystem fs;
+  fs.AddFile(Txt(1), "old 1");
+  fs.AddFile(Txt(2), "old 2");
+  fs.AddFile(kIndex, "001,ビットマップ,\"old\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), bmp);
+  fs.AddFile(NumberedFileName(saved, 1), "saved 1");
+  fs.AddFile(NumberedFileName(saved, 2), "saved 2");
+  HistorySettings settings;
+  settings.ProgramFolder = kFolder;
+  settings.SaveText = false;
+  settings.SaveGraphic = false;
+  settings.MaxTCnt = 1;
+  TextList clip, texts;
+  GraphicList graphic;
+  const HistoryLoad load = LoadHistories(fs, settings, clip, texts, graphic);
+  EXPECT_EQ(Texts(texts), std::vector<std::string>{"saved 1"});
+
+  settings.SaveText = true;
+  settings.SaveGraphic = true;
+  settings.MaxTCnt = 50;
+  AddTextItem(clip, CapturedText{"new", {}}, Position::Top, Limits());
+  AddGraphicItem(graphic, Picture{Pixels(2, 2, 6)}, "g", Position::Top, Limits());
+  SaveHistories(fs, settings, clip, texts, graphic, load);
+  EXPECT_EQ(fs.Content(Txt(1)), "old 1");
+  EXPECT_EQ(fs.Content(Txt(2)), "old 2");
+  EXPECT_EQ(fs.Content(Txt(3)), "new");
+  EXPECT_EQ(fs.Content(NumberedFileName(saved, 2)), "saved 2");
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh.dat"), "001,ビットマップ,\"old\"\r\n");
+  EXPECT_EQ(fs.Content(Grh(1, ".bmp")), bmp);
+  EXPECT_EQ(fs.Content(kIndex), "002,ビットマップ,\"g\"\r\n");
+
+  TextList clipBack, textsBack;
+  GraphicList graphicBack;
+  LoadHistories(fs, settings, clipBack, textsBack, graphicBack);
+  EXPECT_EQ(Texts(clipBack), (std::vector<std::string>{"old 1", "old 2", "new"}));
+  EXPECT_EQ(Texts(textsBack), (std::vector<std::string>{"saved 1", "saved 2"}));
+  EXPECT_EQ(Titles(graphicBack), (std::vector<std::string>{"g", "不明なグラフィック"}));
 }
 
 TEST(Histories, SettingsDecideWhatIsLoadedAndSaved) {

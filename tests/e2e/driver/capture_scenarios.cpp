@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "ui/handles.h"
 #include "ui/text.h"
 
 namespace mirvane::e2e {
@@ -322,6 +323,80 @@ MIRVANE_SCENARIO(bad_counts_and_unloadable_files_keep_the_history) {
   Check(ReadWholeFile(History(folder, L"HsTxt003.dat")) == "second", "HsTxt003.dat does not hold second");
 }
 
+namespace {
+// A 1 x 1 bitmap of one colour, as a BMP file.
+std::string TinyBmp(unsigned char r, unsigned char g, unsigned char b) {
+  std::string bmp("BM\x3A\0\0\0\0\0\0\0\x36\0\0\0", 14);
+  bmp += std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0\0\0\0\0\x04\0\0\0", 24);
+  bmp += std::string(16, '\0');
+  bmp += std::string{static_cast<char>(b), static_cast<char>(g), static_cast<char>(r), '\0'};
+  return bmp;
+}
+}  // namespace
+
+// A folder as a killed save, a lost index and a backup program leave it: nothing in it is lost.
+MIRVANE_SCENARIO(damaged_and_held_history_folder_loses_nothing) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "SaveGraphic", "1");
+  const std::wstring folder = FolderOf(programPath);
+  CreateDirectoryW((folder + L"History").c_str(), nullptr);
+  WriteWholeFile(History(folder, L"HsTxt001.dat"), "one");
+  WriteWholeFile(History(folder, L"HsTxt002.dat"), "held");
+  WriteWholeFile(History(folder, L"HsTxt003.dat"), "three");
+  WriteWholeFile(History(folder, L"HsTxt012.dat.208-18-0.tmp"), "what a killed save left");
+  const std::string red = TinyBmp(255, 0, 0), blue = TinyBmp(0, 0, 255);
+  WriteWholeFile(History(folder, L"HsGrh001.bmp"), red);
+  WriteWholeFile(History(folder, L"HsGrh002.bmp"), blue);  // and no HsGrh.dat
+
+  {
+    Step("another program holds HsTxt002.dat without sharing through the start and the exit");
+    win::UniqueFile held(CreateFileW(History(folder, L"HsTxt002.dat").c_str(), GENERIC_READ, 0, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Check(held.get() != INVALID_HANDLE_VALUE && held.get() != nullptr, "could not hold HsTxt002.dat");
+    Running app(programPath);
+    Step("the start says once which file it could not read");
+    const HWND box = WaitForTopWindow(L"#32770", app.Pid(), 5000, "the message about the held file");
+    const std::string message = MessageBoxMessage(box);
+    Check(message.rfind("次の履歴ファイルは、ほかのプログラムが使用中などの理由で読み込めませんでした。",
+                        0) == 0 &&
+              message.find("\\History\\HsTxt002.dat") != std::string::npos,
+          "the message reads: " + message);
+    PressMessageBoxButton(box, IDOK);
+    WaitFor([&] { return !IsWindow(box); }, 5000, "the message to close");
+    auto lines = ListBoxRows(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"one", "three"}, "the text history is " + Joined(lines));
+    Step("the pictures without an index come back untitled");
+    lines = ListBoxRows(app.List(kLstGraphic));
+    Check(lines == std::vector<std::string>{"不明なグラフィック", "不明なグラフィック"},
+          "the graphic history is " + Joined(lines));
+    CopyAndWait(app.List(kLstClip), "new");
+    app.Exit();
+  }
+  Step("after the exit: the held file, both pictures and every text are on disk");
+  Check(ReadWholeFile(History(folder, L"HsTxt002.dat")) == "held", "HsTxt002.dat was replaced");
+  Check(ReadWholeFile(History(folder, L"HsTxt001.dat")) == "new", "HsTxt001.dat does not hold new");
+  Check(ReadWholeFile(History(folder, L"HsTxt003.dat")) == "one", "HsTxt003.dat does not hold one");
+  Check(ReadWholeFile(History(folder, L"HsTxt004.dat")) == "three", "HsTxt004.dat does not hold three");
+  Check(ReadWholeFile(History(folder, L"HsGrh001.bmp")) == red, "HsGrh001.bmp is not the red picture");
+  Check(ReadWholeFile(History(folder, L"HsGrh002.bmp")) == blue, "HsGrh002.bmp is not the blue picture");
+  Check(ReadWholeFile(History(folder, L"HsGrh.dat")) ==
+            "001,ビットマップ,\"不明なグラフィック\"\r\n002,ビットマップ,\"不明なグラフィック\"\r\n",
+        "the index reads " + ReadWholeFile(History(folder, L"HsGrh.dat")));
+  Check(!FileExists(History(folder, L"HsTxt012.dat.208-18-0.tmp")),
+        "the killed save's temporary file is left");
+
+  Step("let go, the file comes back at its place at the next start");
+  {
+    Running app(programPath);
+    Sleep(300);
+    Check(FindMessageBox(app.Pid()) == nullptr, "a message shows at a start with nothing left out");
+    const auto lines = ListBoxRows(app.List(kLstClip));
+    Check(lines == std::vector<std::string>{"new", "held", "one", "three"},
+          "the text history is " + Joined(lines));
+    app.Exit();
+  }
+}
+
 MIRVANE_SCENARIO(bitmap_history_is_saved) {
   DeleteSettingsKey();
   WriteSetting("Option", "SaveGraphic", "1");
@@ -435,8 +510,27 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     CloseClipboard();
     Sleep(300);
     CopyAndWait(app.List(kLstClip), "public");
+
+    Step("a history block of anything but a whole DWORD of 1 keeps the text out too");
+    const UINT history = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");
+    for (const std::string& block : {std::string("\x01\0", 2), std::string("\x02\0\0\0", 4)}) {
+      OpenClipboardOrFail();
+      EmptyClipboard();
+      HGLOBAL marked = GlobalAlloc(GMEM_MOVEABLE, sizeof secret);
+      memcpy(GlobalLock(marked), secret, sizeof secret);
+      GlobalUnlock(marked);
+      SetClipboardData(CF_UNICODETEXT, marked);
+      HGLOBAL value = GlobalAlloc(GMEM_MOVEABLE, block.size());
+      memcpy(GlobalLock(value), block.data(), block.size());
+      GlobalUnlock(value);
+      SetClipboardData(history, value);
+      CloseClipboard();
+      Sleep(300);
+    }
+    CopyAndWait(app.List(kLstClip), "public again");
     const auto lines = ListBoxRows(app.List(kLstClip));
-    Check(lines == std::vector<std::string>{"public"}, "the text history is " + Joined(lines));
+    Check(lines == std::vector<std::string>{"public again", "public"},
+          "the text history is " + Joined(lines));
     app.Exit();
   }
 }

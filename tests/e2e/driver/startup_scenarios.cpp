@@ -123,6 +123,94 @@ MIRVANE_SCENARIO(start_in_the_tray_keeps_the_window_maximized) {
   Check(Setting("Postin", "WinState") == "1", "WinState is " + Setting("Postin", "WinState"));
 }
 
+namespace {
+// A shell that is not ready: a window of the taskbar's class, found before the real one,
+// that refuses every icon. Runs on a thread of its own, since the program's requests are
+// sent to it and wait for the answer.
+class RefusingTray {
+ public:
+  RefusingTray() {
+    ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &RefusingTray::Run, this, 0, nullptr));
+    WaitForSingleObject(ready_, 10000);
+    Check(window_ != nullptr, "could not make the refusing tray window");
+  }
+  ~RefusingTray() { Close(); }
+  // The shell comes up: the window goes, and the broadcast every program hears then is sent.
+  void Close() {
+    if (!thread_) return;
+    PostMessageW(window_, WM_CLOSE, 0, 0);
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+    CloseHandle(ready_);
+    thread_ = nullptr;
+  }
+  int Refused() const { return refused_; }
+
+ private:
+  static unsigned __stdcall Run(void* param) {
+    auto* self = static_cast<RefusingTray*>(param);
+    WNDCLASSW cls{};
+    cls.lpfnWndProc = &RefusingTray::Proc;
+    cls.hInstance = GetModuleHandleW(nullptr);
+    cls.lpszClassName = L"Shell_TrayWnd";
+    RegisterClassW(&cls);
+    self->window_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, L"Shell_TrayWnd", L"", WS_POPUP, 0, 0,
+                                    0, 0, nullptr, nullptr, cls.hInstance, nullptr);
+    SetWindowLongPtrW(self->window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    SetEvent(self->ready_);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    UnregisterClassW(L"Shell_TrayWnd", cls.hInstance);
+    return 0;
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<RefusingTray*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (m == WM_COPYDATA) {
+      if (self) ++self->refused_;
+      return FALSE;
+    }
+    if (m == WM_CLOSE) {
+      DestroyWindow(h);
+      PostQuitMessage(0);
+      return 0;
+    }
+    return DefWindowProcW(h, m, w, l);
+  }
+  HANDLE ready_ = nullptr;
+  HANDLE thread_ = nullptr;
+  HWND window_ = nullptr;
+  std::atomic<int> refused_{0};
+};
+}  // namespace
+
+// Started before the shell (an early start at logon): the tray refuses the icon, the start
+// goes on to its end, and the icon comes in with the shell's broadcast.
+MIRVANE_SCENARIO(refused_tray_icon_does_not_stop_the_start) {
+  DeleteSettingsKey();
+  WriteStandardCustomFile(programPath);
+  RefusingTray tray;
+  Program program(programPath);
+  Step("the tray refuses the icon; the start runs to its end all the same");
+  const HWND main = StartedWindow(program);
+  Check(tray.Refused() > 0, "the program never asked the refusing tray for its icon");
+  Check(FindMessageBox(program.ProcessId()) == nullptr, "a message box shows: the start stopped at the icon");
+  WaitFor([] { return HotKeyHeld(MOD_ALT, 'C'); }, 5000, "the program to hold Alt+C");
+
+  Step("copies are captured");
+  PutClipboardText("after a refused icon");
+  WaitFor([&] { return ListBoxRow(GetDlgItem(main, win::kIdLstClip), 0) == "after a refused icon"; }, 5000,
+          "the copy in the text history");
+
+  Step("the shell comes up: the icon comes in with its broadcast");
+  tray.Close();
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(HWND_BROADCAST, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0, SMTO_ABORTIFHUNG, 5000,
+                      &ignored);
+  WaitForTrayIcon();
+  ExitProgram(program, main);
+}
+
 // A session end that another program calls off leaves the program with its hot keys.
 MIRVANE_SCENARIO(cancelled_session_end_keeps_the_hot_keys) {
   DeleteSettingsKey();
