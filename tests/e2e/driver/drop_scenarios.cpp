@@ -51,19 +51,25 @@ std::string Preview(const RunningProgram& app, HWND list, int row) {
   return WindowText(app.Control(kIdMemo));
 }
 
+// The window where the drags land and in front, and a folder of its own for the files to drop.
+std::wstring ReadyForDrops(RunningProgram& app) {
+  SetWindowPos(app.main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
+  SetForegroundWindow(app.main);
+  const std::wstring folder = app.program.Folder() + L"drop";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  return folder;
+}
+
 }  // namespace
 
 MIRVANE_SCENARIO(dropped_files_become_items_by_the_chosen_method) {
   DeleteSettingsKey();
   RunningProgram app(programPath);
-  SetWindowPos(app.main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
-  SetForegroundWindow(app.main);
+  const std::wstring folder = ReadyForDrops(app);
   const HWND clip = app.List(kIdLstClip);
   const HWND graphic = app.List(kIdLstGraphic);
 
   // One name has Hangul, which code page 932 cannot hold: the file is read all the same.
-  const std::wstring folder = app.program.Folder() + L"drop";
-  CreateDirectoryW(folder.c_str(), nullptr);
   const std::wstring first = folder + L"\\一番.txt", second = folder + L"\\\uD55C\uAE00.txt",
                      third = folder + L"\\third.log";
   WriteWholeFile(first, "一つ目の中身");
@@ -124,12 +130,9 @@ MIRVANE_SCENARIO(dropped_files_become_items_by_the_chosen_method) {
 MIRVANE_SCENARIO(dropped_utf8_texts_and_a_huge_bitmap) {
   DeleteSettingsKey();
   RunningProgram app(programPath);
-  SetWindowPos(app.main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
-  SetForegroundWindow(app.main);
+  const std::wstring folder = ReadyForDrops(app);
   const HWND clip = app.List(kIdLstClip);
   const HWND graphic = app.List(kIdLstGraphic);
-  const std::wstring folder = app.program.Folder() + L"drop";
-  CreateDirectoryW(folder.c_str(), nullptr);
 
   Step("UTF-8 with and without its mark, UTF-16: each reads as the text it holds");
   const std::u8string utf8 = u8"日本語のUTF-8テキスト";

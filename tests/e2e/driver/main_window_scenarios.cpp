@@ -54,6 +54,15 @@ void CopyAndWait(HWND list, std::string_view text) {
           "\"" + std::string(text) + "\" to join the list, saw " + Rows(ListBoxRows(list)));
 }
 
+// Shift+Del in the focused list, and the question it asks before clearing.
+HWND AskToClear(const Running& app) {
+  SendKeys({VK_SHIFT, VK_DELETE});
+  HWND question = nullptr;
+  WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
+          "the question");
+  return question;
+}
+
 void WaitForCaption(const Running& app, std::string_view caption) {
   WaitFor([&] { return app.Caption() == caption; }, 3000,
           "the caption " + std::string(caption) + ", saw " + app.Caption());
@@ -185,10 +194,7 @@ MIRVANE_SCENARIO(delete_and_clear_text_entries) {
   CheckListCommands(app, true, false, true);
 
   Step("Shift+Del asks; No leaves the list as it was");
-  SendKeys({VK_SHIFT, VK_DELETE});
-  HWND question = nullptr;
-  WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
-          "the question");
+  HWND question = AskToClear(app);
   Check(MessageBoxMessage(question) == "履歴リストの内容をすべてクリアします。よろしいですか？",
         "the question reads " + MessageBoxMessage(question));
   PressMessageBoxButton(question, IDNO);
@@ -199,9 +205,7 @@ MIRVANE_SCENARIO(delete_and_clear_text_entries) {
 
   Step("Yes empties the list, the preview and the commands, and leaves the caption");
   ClickListBoxRow(list, 0);
-  SendKeys({VK_SHIFT, VK_DELETE});
-  WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
-          "the question");
+  question = AskToClear(app);
   PressMessageBoxButton(question, IDYES);
   WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 0; }, 5000, "an empty list");
   Check(app.Preview().empty(), "the preview still shows " + app.Preview());
@@ -243,11 +247,7 @@ MIRVANE_SCENARIO(ctrl_z_brings_back_deleted_and_cleared_entries) {
     Check(SendMessageW(list, LB_GETCOUNT, 0, 0) == 4, "a second Ctrl+Z changed the list");
 
     Step("Shift+Del and Yes clear the list; Ctrl+Z brings everything back");
-    SendKeys({VK_SHIFT, VK_DELETE});
-    HWND question = nullptr;
-    WaitFor([&] { return (question = FindMessageBox(app.program.ProcessId())) != nullptr; }, 5000,
-            "the question");
-    PressMessageBoxButton(question, IDYES);
+    PressMessageBoxButton(AskToClear(app), IDYES);
     WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 0; }, 5000, "an empty list");
     SetForegroundWindow(app.main);
     SetFocus(list);
