@@ -94,6 +94,7 @@ const Entry kSchema[] = {
     {"Option", "DropFile", HotKeyOrOption<&Settings::DropFile>, 0, "[FILE]"},
     {"Option", "ActClick", HotKeyOrOption<&Settings::ActClick>, 1},
     {"Option", "ActDblClick", HotKeyOrOption<&Settings::ActDblClick>, 0},
+    {"Option", "ExcludeApps", HotKeyOrOption<&Settings::ExcludeApps>, 0, kDefaultExcludedApps},
 
     {"Font", "Name", Font<&ListFont::Name>, 0, "ＭＳ Ｐゴシック"},
     {"Font", "Size", Font<&ListFont::Size>, 9},

@@ -13,6 +13,11 @@ namespace mirvane {
 
 // Sections "HotKey" and "Option". Field names are the value names in the store.
 // Until a load fills it, every field is zero, false or empty.
+// The password managers a first start excludes; the user edits the list.
+inline constexpr const char* kDefaultExcludedApps =
+    "KeePass.exe;KeePassXC.exe;1Password.exe;Bitwarden.exe;Dashlane.exe;Enpass.exe;RoboForm.exe;"
+    "NordPass.exe;Keeper.exe;LastPass.exe";
+
 struct Settings {
   // HotKey: shortcut text forms; empty means the hot key is not set.
   std::string Active;
@@ -53,6 +58,8 @@ struct Settings {
   std::string DropFile;
   std::int32_t ActClick = 0;
   std::int32_t ActDblClick = 0;
+  // Programs whose copies are never kept: file names separated by ";", compared without case.
+  std::string ExcludeApps;
 
   friend bool operator==(const Settings&, const Settings&) = default;
 };

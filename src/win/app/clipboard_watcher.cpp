@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "app/main_window_ids.h"
+#include "platform/clipboard_owner.h"
 #include "platform/foreground_window.h"
 #include "platform/win32_clipboard.h"
 
@@ -90,9 +91,19 @@ LRESULT ClipboardWatcher::WMChangeCBChain(WPARAM leaving, LPARAM following) {
 void ClipboardWatcher::TimerClipTimer() {
   KillTimer(owner_, kTimerClip);
   timerClipArmed_ = false;
+  // A copy made by a program on the exclusion list is passed over whole, as a private one is.
+  if (FromExcludedProgram()) return;
   Win32Clipboard clipboard(owner_);
   Win32ForegroundWindow foreground;
   CaptureClipboard(clipboard, foreground, settings_.GraClip, sink_);
+}
+
+bool ClipboardWatcher::FromExcludedProgram() {
+  if (settings_.ExcludeApps != excludedFrom_) {
+    excludedFrom_ = settings_.ExcludeApps;
+    excluded_ = ExcludedApps(excludedFrom_);
+  }
+  return excluded_.Contains(ClipboardOwnerProgram());
 }
 
 void ClipboardWatcher::WriteText(const std::string& text) {

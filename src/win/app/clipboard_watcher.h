@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/history/clipboard_capture.h"
+#include "core/history/excluded_apps.h"
 #include "core/pictures/picture.h"
 #include "core/settings/settings.h"
 
@@ -33,6 +34,8 @@ class ClipboardWatcher {
 
  private:
   void ForwardDrawClipboard();
+  // Whether the program that made this change is one whose copies are never kept.
+  bool FromExcludedProgram();
 
   const Settings& settings_;
   CaptureSink& sink_;
@@ -43,6 +46,9 @@ class ClipboardWatcher {
   bool FClipWriting = false;
   bool forwarding_ = false;
   bool forwardAgain_ = false;
+  // The exclusion list as last read from the settings, looked up at each change.
+  std::string excludedFrom_;
+  ExcludedApps excluded_;
 };
 
 }  // namespace mirvane::win

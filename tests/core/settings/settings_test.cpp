@@ -38,6 +38,7 @@ StoredSettings ExpectedDefaults() {
   s.DropFold = "[DIR]";
   s.DropFile = "[FILE]";
   s.ActClick = 1;
+  s.ExcludeApps = kDefaultExcludedApps;
   return d;
 }
 
@@ -83,6 +84,7 @@ StoredSettings Changed() {
   s.DropFile = "<F>";
   s.ActClick = 3;
   s.ActDblClick = 2;
+  s.ExcludeApps = "pw.exe;ソフト.exe";
   return c;
 }
 
@@ -147,6 +149,7 @@ TEST(Settings, SaveWritesEveryValueInOrderWithItsEncoding) {
       {"Option", "DropFile", "[FILE]"},
       {"Option", "ActClick", "1"},
       {"Option", "ActDblClick", "0"},
+      {"Option", "ExcludeApps", kDefaultExcludedApps},
       {"Font", "Name", "ＭＳ Ｐゴシック"},
       {"Font", "Size", "9"},
       {"Font", "Bold", "0"},

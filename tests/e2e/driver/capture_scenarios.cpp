@@ -1,6 +1,7 @@
 // Scenarios of clipboard capture, the history files and the settings left in the registry.
 #include <vector>
 
+#include "core/settings/settings.h"
 #include "harness.h"
 #include "ui/handles.h"
 #include "ui/text.h"
@@ -175,6 +176,7 @@ constexpr StoredDefault kDefaults[] = {
     {"Option", "DropFile", "[FILE]"},
     {"Option", "ActClick", "1"},
     {"Option", "ActDblClick", "0"},
+    {"Option", "ExcludeApps", kDefaultExcludedApps},
     {"Font", "Name", "ＭＳ Ｐゴシック"},
     {"Font", "Size", "9"},
     {"Font", "Bold", "0"},
@@ -533,6 +535,36 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
           "the text history is " + Joined(lines));
     app.Exit();
   }
+}
+
+// A program on the exclusion list (this driver, named as a path in any case) copies: nothing
+// of it is kept, in the list or on disk; a copy with no owner, from the window in front, is.
+MIRVANE_SCENARIO(copies_of_excluded_programs_are_never_kept) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "ExcludeApps", "KeePass.exe; C:\\tools\\MIRVANE_E2E.EXE ;");
+  const HWND owner =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  {
+    Running app(programPath);
+    SetForegroundWindow(app.main);
+    Step("a copy owned by a program on the list is not kept");
+    PutClipboardWideText(L"\u79D8\u5BC6\u306E\u30D1\u30B9\u30EF\u30FC\u30C9", owner);  // 秘密のパスワード
+    Sleep(500);
+    Check(SendMessageW(app.List(kLstClip), LB_GETCOUNT, 0, 0) == 0,
+          "kept from an excluded program: " + Joined(ListBoxRows(app.List(kLstClip))));
+    Step("a copy from the program in front, not on the list, is kept");
+    CopyAndWait(app.List(kLstClip), "public");
+    app.Exit();
+  }
+  Step("nothing of the excluded copy is on disk");
+  const std::wstring history = FolderOf(programPath) + L"History\\";
+  for (const std::wstring& name : ListFolder(history)) {
+    const std::string bytes = ReadWholeFile(history + name);
+    Check(bytes.find("\x94\xE9\x96\xA7") == std::string::npos, "the secret is in " + win::Narrow(name));
+  }
+  std::string stored;
+  ReadSetting("Option", "ExcludeApps", stored);
+  Check(stored == "KeePass.exe; C:\\tools\\MIRVANE_E2E.EXE ;", "the stored list became " + stored);
 }
 
 }  // namespace mirvane::e2e

@@ -241,8 +241,8 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out + "]";
 }
 
-void OpenClipboardOrFail() {
-  for (int attempt = 0; !OpenClipboard(nullptr); ++attempt) {
+void OpenClipboardOrFail(HWND owner) {
+  for (int attempt = 0; !OpenClipboard(owner); ++attempt) {
     if (attempt > 100) Fail("could not open the clipboard");
     ::Sleep(20);
   }
@@ -257,8 +257,8 @@ void PutClipboardBitmapHandle(HBITMAP bitmap) {
 
 void PutClipboardText(std::string_view cp932) { PutClipboardWideText(Wide(cp932)); }
 
-void PutClipboardWideText(const std::wstring& w) {
-  OpenClipboardOrFail();
+void PutClipboardWideText(const std::wstring& w, HWND owner) {
+  OpenClipboardOrFail(owner);
   EmptyClipboard();
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
   {

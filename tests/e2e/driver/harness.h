@@ -83,9 +83,10 @@ std::string MessageBoxMessage(HWND box);
 void PressMessageBoxButton(HWND box, int id);
 
 // Clipboard, written as another program would.
-void OpenClipboardOrFail();
+void OpenClipboardOrFail(HWND owner = nullptr);
 void PutClipboardText(std::string_view cp932);
-void PutClipboardWideText(const std::wstring& text);
+// owner: the window the copy comes from, as a program's copy has one; none by default.
+void PutClipboardWideText(const std::wstring& text, HWND owner = nullptr);
 // Hands a bitmap over to the clipboard as CF_BITMAP.
 void PutClipboardBitmapHandle(HBITMAP bitmap);
 std::string ClipboardText();

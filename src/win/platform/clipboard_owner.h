@@ -1,0 +1,13 @@
+// Which program made the clipboard's content: the one whose copies the exclusion list names.
+#pragma once
+
+#include <string>
+
+namespace mirvane::win {
+
+// The full path of the program that owns the clipboard (the process of its owner window;
+// with no owner, the process of the window in front), in the program's strings; empty when
+// neither can be told.
+std::string ClipboardOwnerProgram();
+
+}  // namespace mirvane::win
