@@ -42,11 +42,12 @@ TEST(TrayPopup, OnlySetUserFilesShowAndTheCurrentOneIsChecked) {
   settings.ClipViewStop = true;
   const UniqueMenu menu = CreateTrayMenu(TrayMenu(settings));
   const auto rows = Rows(menu.get());
-  ASSERT_EQ(rows.size(), 12u);
+  ASSERT_EQ(rows.size(), 13u);
   EXPECT_EQ(rows[0].caption, "ミルベインを開く");
-  EXPECT_EQ(rows[11].caption, "常駐しないで終了する");
-  EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[11].id)).command, TrayCommand::mnuTrayExit);
-  EXPECT_TRUE(rows[6].checked) << "the pause item";
+  EXPECT_EQ(rows[12].caption, "常駐しないで終了する");
+  EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[12].id)).command, TrayCommand::mnuTrayExit);
+  EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[6].id)).command, TrayCommand::mnuTrayExclude);
+  EXPECT_TRUE(rows[7].checked) << "the pause item";
 
   ASSERT_NE(rows[2].submenu, nullptr);
   const auto files = Rows(rows[2].submenu);

@@ -60,6 +60,7 @@ std::vector<TrayMenuEntry> TrayMenu(const Settings& settings) {
   menu.push_back(Separator());
   menu.push_back(Item(TrayCommand::mnuTrayHotKey, "ホットキーの設定..."));
   menu.push_back(Item(TrayCommand::mnuTrayOption, "オプション..."));
+  menu.push_back(Item(TrayCommand::mnuTrayExclude, "除外するアプリケーション..."));
   menu.push_back(std::move(clipView));
   menu.push_back(Separator());
   menu.push_back(Item(TrayCommand::mnuTrayHelp, "ヘルプの表示\tF1"));

@@ -21,6 +21,7 @@ enum class TrayCommand {
   mnuTrayChFile,  // the four custom file items; the entry's tag is the file number
   mnuTrayHotKey,
   mnuTrayOption,
+  mnuTrayExclude,
   mnuTrayClipView,
   mnuTrayHelp,
   mnuTrayCancel,

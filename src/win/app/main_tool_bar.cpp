@@ -74,6 +74,7 @@ void MainToolBar::Create(HWND parent) {
   AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptFont, Wide("フォントの設定...\tCtrl+F").c_str());
   AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptHotKey, Wide("ホットキーの設定....").c_str());
   AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptOption, Wide("オプション...").c_str());
+  AppendMenuW(optMenu_.get(), MF_STRING, kMnuOptExclude, Wide("除外するアプリケーション...").c_str());
   helpMenu_.reset(CreatePopupMenu());
   AppendMenuW(helpMenu_.get(), MF_STRING, kMnuHpHelp, Wide("ヘルプの目次\tF1").c_str());
   AppendMenuW(helpMenu_.get(), MF_STRING, kMnuHpAbout, Wide("バージョン情報...").c_str());

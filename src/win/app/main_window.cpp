@@ -100,6 +100,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       fileDrop_.Create(hwnd());
       frmOption_.Create(hwnd());
       frmCap_.Create(hwnd());
+      frmExclude_.Create(hwnd());
       editMode_.Create(toolBar_.ToolBarEdit());
       // A failing creation step is shown; the remaining steps are skipped and
       // the program goes on with what was set up.
@@ -187,6 +188,9 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
           return 0;
         case kSysMnuAbout:
           OnCommand(kMnuHpAbout, 0, nullptr);
+          return 0;
+        case kSysMnuExclude:
+          OnCommand(kMnuOptExclude, 0, nullptr);
           return 0;
       }
       return Default(msg, wp, lp);

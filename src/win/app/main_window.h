@@ -25,6 +25,7 @@
 #include "core/history/history_files.h"
 #include "core/settings/settings.h"
 #include "dialogs/capture_dialog.h"
+#include "dialogs/exclude_apps_dialog.h"
 #include "dialogs/option_dialog.h"
 #include "ui/application.h"
 #include "ui/handles.h"
@@ -195,6 +196,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   FileDrop fileDrop_{MakeDropHost()};
   TfrmOption frmOption_{settings_, Application::ProgramFolder(), OptionServices()};
   TfrmCap frmCap_;
+  TfrmExclude frmExclude_{settings_};
   EditMode editMode_{*this, frmCap_};
 };
 

@@ -318,6 +318,9 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     case kMnuOptOption:  // also what the tray's "オプション..." item sends
       mnuOptOptionClick();
       break;
+    case kMnuOptExclude:  // also what the tray's "除外するアプリケーション..." item sends
+      frmExclude_.ShowExclude();
+      break;
     case kToMainOpt:  // the button's body; its arrow opens the settings drop-down
       mnuOptOptionClick();
       break;

@@ -70,6 +70,7 @@ enum : int {
   kMnuHpAbout,
   kMnuLstUndo,
   kMnuGraLstUndo,
+  kMnuOptExclude,
 };
 
 // Items added to the window menu (Alt+Space): the keyboard's way to the options, the hot
@@ -78,6 +79,7 @@ enum : int {
 inline constexpr UINT kSysMnuOption = 0x1000;
 inline constexpr UINT kSysMnuHotKey = 0x1010;
 inline constexpr UINT kSysMnuAbout = 0x1020;
+inline constexpr UINT kSysMnuExclude = 0x1030;
 
 // Hot key identifiers: activation, history menu, custom menu.
 inline constexpr int kHotKeyActive = 101;

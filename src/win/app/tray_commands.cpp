@@ -94,6 +94,9 @@ bool TrayCommands::OnCommand(int id) {
       // The same command as the tool bar's "オプション..." item, wherever the dialog is wired.
       SendMessageW(owner_, WM_COMMAND, kMnuOptOption, 0);
       return true;
+    case TrayCommand::mnuTrayExclude:
+      SendMessageW(owner_, WM_COMMAND, kMnuOptExclude, 0);
+      return true;
     case TrayCommand::mnuTrayClipView:
       mnuTrayClipViewClick();
       return true;

@@ -21,8 +21,9 @@ TEST(TrayMenu, HoldsEveryItemInOrder) {
   const auto menu = TrayMenu(Settings{});
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{
                                 "ミルベインを開く", "カスタムテキストの編集...", "カスタムテキストの切り替え",
-                                "-", "ホットキーの設定...", "オプション...", "クリップボードの監視を中止",
-                                "-", "ヘルプの表示\tF1", "-", "キャンセル", "常駐しないで終了する"}));
+                                "-", "ホットキーの設定...", "オプション...", "除外するアプリケーション...",
+                                "クリップボードの監視を中止", "-", "ヘルプの表示\tF1", "-", "キャンセル",
+                                "常駐しないで終了する"}));
   EXPECT_EQ(menu.back().command, TrayCommand::mnuTrayExit);
   EXPECT_EQ(Captions(FileItems(menu).children),
             (std::vector<std::string>{"標準（Mirvane.txt）", "カスタムファイル1", "カスタムファイル2",
@@ -63,7 +64,7 @@ TEST(TrayMenu, PauseIsCheckedAndShownByTheImage) {
     settings.ClipViewStop = c.stop;
     settings.GraClip = c.graClip;
     EXPECT_EQ(TrayImageFor(settings), c.image);
-    EXPECT_EQ(TrayMenu(settings)[6].checked, c.stop);
+    EXPECT_EQ(TrayMenu(settings)[7].checked, c.stop);
   }
 }
 

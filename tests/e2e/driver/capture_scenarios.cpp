@@ -554,6 +554,21 @@ MIRVANE_SCENARIO(copies_of_excluded_programs_are_never_kept) {
           "kept from an excluded program: " + Joined(ListBoxRows(app.List(kLstClip))));
     Step("a copy from the program in front, not on the list, is kept");
     CopyAndWait(app.List(kLstClip), "public");
+
+    Step("the window menu opens the list's dialog; a name typed with Enter and OK joins the list");
+    PostMessageW(app.main, WM_SYSCOMMAND, 0x1030, 0);
+    const HWND dialog = WaitForTopWindow(L"TfrmExclude", app.Pid(), 5000, "the exclusion dialog");
+    const HWND field = GetDlgItem(dialog, 704);  // cboNew
+    SetWindowTextW(field, L"C:\\Apps\\Vault.exe");
+    SetForegroundWindow(dialog);
+    Sleep(200);
+    SendKeys({VK_MENU, 'N'});  // the field's label: "追加するプログラム(&N)"
+    Sleep(200);
+    SendKeys({VK_RETURN});
+    WaitFor([&] { return SendMessageW(GetDlgItem(dialog, 702), LB_GETCOUNT, 0, 0) == 3; }, 3000,
+            "Vault.exe in the dialog's list");
+    SendKeys({VK_RETURN});  // OK, the default button
+    WaitFor([&] { return !IsWindowVisible(dialog); }, 5000, "the dialog to close");
     app.Exit();
   }
   Step("nothing of the excluded copy is on disk");
@@ -564,7 +579,7 @@ MIRVANE_SCENARIO(copies_of_excluded_programs_are_never_kept) {
   }
   std::string stored;
   ReadSetting("Option", "ExcludeApps", stored);
-  Check(stored == "KeePass.exe; C:\\tools\\MIRVANE_E2E.EXE ;", "the stored list became " + stored);
+  Check(stored == "KeePass.exe;MIRVANE_E2E.EXE;Vault.exe", "the stored list became " + stored);
 }
 
 }  // namespace mirvane::e2e

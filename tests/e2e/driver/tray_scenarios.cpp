@@ -57,8 +57,8 @@ MIRVANE_SCENARIO(tray_menu_pauses_and_ends_the_program) {
   Check(std::abs(r.left - icon.x) <= 40 && std::abs(r.top - icon.y) <= 40,
         "the tray menu opened at " + std::to_string(r.left) + "," + std::to_string(r.top));
 
-  Step("the pause item (the sixth) stops the capture");
-  for (int i = 0; i < 6; ++i) Press(VK_DOWN);
+  Step("the pause item (the seventh) stops the capture");
+  for (int i = 0; i < 7; ++i) Press(VK_DOWN);
   Press(VK_RETURN);
   WaitForNoMenu(app.Pid());
   PutClipboardText("停止中の文字列");
