@@ -39,7 +39,7 @@ void TfrmMirva::CreateControls() {
   AppendMenuW(windowMenu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(windowMenu, MF_STRING, kSysMnuOption, Wide("オプション(&O)...").c_str());
   AppendMenuW(windowMenu, MF_STRING, kSysMnuHotKey, Wide("ホットキーの設定(&K)...").c_str());
-  AppendMenuW(windowMenu, MF_STRING, kSysMnuExclude, Wide("除外するアプリケーション(&X)...").c_str());
+  AppendMenuW(windowMenu, MF_STRING, kSysMnuExclude, Wide("除外するアプリケーション(&E)...").c_str());
   AppendMenuW(windowMenu, MF_STRING, kSysMnuAbout, Wide("バージョン情報(&A)...").c_str());
 }
 
