@@ -27,10 +27,10 @@ constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
 // Enough for any bitmap's headers, bit fields and palette.
 constexpr std::size_t kBitmapHeadBytes = 4096;
 
-std::string TooManyPixels(const DibImage& image) {
-  return "画像が大きすぎるため取り込めません（" + std::to_string(image.width) + " × " +
-         std::to_string(image.height) + " ピクセル。取り込めるのは " +
-         std::to_string(kMaxDroppedPicturePixels / 10'000) + " 万ピクセルまでです）。";
+std::string TooManyPixels(std::int32_t width, std::int32_t height) {
+  return "画像が大きすぎるため取り込めません（" + std::to_string(width) + " × " + std::to_string(height) +
+         " ピクセル。取り込めるのは " + std::to_string(kMaxDroppedPicturePixels / 10'000) +
+         " 万ピクセルまでです）。";
 }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
@@ -59,13 +59,16 @@ void CheckBitmapSize(const DroppedFiles& files, int index, const std::string& na
     layout = ReadBmpLayout(AsBytes(head.bytes), head.size);
   } catch (const FileError& e) {
     FailFor(name, e.what());
+  } catch (const BitmapTooLargeError& e) {
+    // Past what this build can address, and so past the limit too: said as the limit is.
+    FailFor(name, TooManyPixels(e.width, e.height));
   } catch (const PictureFileError& e) {
     FailFor(name, e.what());
   }
   if (layout &&
       static_cast<std::uint64_t>(layout->image.width) * static_cast<std::uint64_t>(layout->image.height) >
           kMaxDroppedPicturePixels) {
-    FailFor(name, TooManyPixels(layout->image));
+    FailFor(name, TooManyPixels(layout->image.width, layout->image.height));
   }
 }
 

@@ -136,7 +136,8 @@ DibImage ParseDibFields(std::span<const std::uint8_t> dib, std::uint64_t dibSize
          std::to_string(dibSize - pixelOffset) + " バイト）。");
   }
   if (imageBytes > std::numeric_limits<std::size_t>::max())
-    Fail("ビットマップが大きすぎて、メモリーに読み込めません。");
+    throw BitmapTooLargeError("ビットマップが大きすぎて、メモリーに読み込めません。", image.width,
+                              image.height);
   pixelStart = pixelOffset;
   pixelBytes = static_cast<std::size_t>(imageBytes);
   return image;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/pictures/picture.h"
@@ -16,6 +17,16 @@ namespace mirvane {
 // palette and pixels. 1, 4, 8, 16, 24 and 32 bits, BI_RGB and BI_BITFIELDS; run-length
 // compressed bitmaps and the old 12-byte core header are refused. Throws PictureFileError.
 DibImage ReadBmp(std::span<const std::uint8_t> bytes);
+
+// A bitmap whose pixels this build cannot address at all (the 32-bit build, beyond 4 GB);
+// width and height are the header's, so a caller can say how large it is.
+class BitmapTooLargeError : public PictureFileError {
+ public:
+  BitmapTooLargeError(const std::string& what, std::int32_t width, std::int32_t height)
+      : PictureFileError(what), width(width), height(height) {}
+  std::int32_t width;
+  std::int32_t height;
+};
 
 // A BMP file's fields without its pixels, and where in the file they lie, so the pixels
 // can be read straight into image.pixels.
