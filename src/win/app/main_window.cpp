@@ -305,7 +305,7 @@ void TfrmMirva::EndProcess() {
   // its own window with it waits for that); past a moment the answer is not waited for.
   const HANDLE removal = CreateThread(nullptr, 0, RemoveTrayIconThread, &tray_, 0, nullptr);
   if (removal) {
-    WaitForSingleObject(removal, 100);
+    WaitForSingleObject(removal, 30);
   } else {
     tray_.RemoveTrayIcon();
   }
