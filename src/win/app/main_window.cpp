@@ -179,19 +179,11 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       OnCommand(LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp));
       return 0;
     case WM_SYSCOMMAND:
-      switch (wp & 0xFFF0) {
-        case kSysMnuOption:
-          OnCommand(kMnuOptOption, 0, nullptr);
+      for (const WindowMenuItem& item : kWindowMenuItems) {
+        if ((wp & 0xFFF0) == item.sysCommand) {
+          OnCommand(item.command, 0, nullptr);
           return 0;
-        case kSysMnuHotKey:
-          OnCommand(kMnuOptHotKey, 0, nullptr);
-          return 0;
-        case kSysMnuAbout:
-          OnCommand(kMnuHpAbout, 0, nullptr);
-          return 0;
-        case kSysMnuExclude:
-          OnCommand(kMnuOptExclude, 0, nullptr);
-          return 0;
+        }
       }
       return Default(msg, wp, lp);
     case WM_DROPFILES:

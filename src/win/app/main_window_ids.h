@@ -76,10 +76,17 @@ enum : int {
 // Items added to the window menu (Alt+Space): the keyboard's way to the options, the hot
 // keys and the version dialog, the tool bar taking no focus. WM_SYSCOMMAND keeps the low
 // four bits of its command for the system, so these are multiples of 16.
-inline constexpr UINT kSysMnuOption = 0x1000;
-inline constexpr UINT kSysMnuHotKey = 0x1010;
-inline constexpr UINT kSysMnuAbout = 0x1020;
-inline constexpr UINT kSysMnuExclude = 0x1030;
+struct WindowMenuItem {
+  UINT sysCommand;
+  int command;  // the main window's command it runs
+  const char* caption;
+};
+inline constexpr WindowMenuItem kWindowMenuItems[] = {
+    {0x1000, kMnuOptOption, "オプション(&O)..."},
+    {0x1010, kMnuOptHotKey, "ホットキーの設定(&K)..."},
+    {0x1030, kMnuOptExclude, "除外するアプリケーション(&E)..."},
+    {0x1020, kMnuHpAbout, "バージョン情報(&A)..."},
+};
 
 // Hot key identifiers: activation, history menu, custom menu.
 inline constexpr int kHotKeyActive = 101;

@@ -37,10 +37,8 @@ void TfrmMirva::CreateControls() {
 
   HMENU windowMenu = GetSystemMenu(hwnd(), FALSE);
   AppendMenuW(windowMenu, MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(windowMenu, MF_STRING, kSysMnuOption, Wide("オプション(&O)...").c_str());
-  AppendMenuW(windowMenu, MF_STRING, kSysMnuHotKey, Wide("ホットキーの設定(&K)...").c_str());
-  AppendMenuW(windowMenu, MF_STRING, kSysMnuExclude, Wide("除外するアプリケーション(&E)...").c_str());
-  AppendMenuW(windowMenu, MF_STRING, kSysMnuAbout, Wide("バージョン情報(&A)...").c_str());
+  for (const WindowMenuItem& item : kWindowMenuItems)
+    AppendMenuW(windowMenu, MF_STRING, item.sysCommand, Wide(item.caption).c_str());
 }
 
 void TfrmMirva::FitFirstWindow() {

@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "core/history/excluded_apps.h"
+#include "platform/clipboard_owner.h"
 #include "platform/html_help.h"
-#include "ui/handles.h"
 #include "ui/text.h"
 #include "ui/window.h"
 
@@ -22,12 +22,7 @@ BOOL CALLBACK CollectProgram(HWND window, LPARAM names) {
   if (!IsWindowVisible(window) || GetWindow(window, GW_OWNER)) return TRUE;
   DWORD pid = 0;
   if (!GetWindowThreadProcessId(window, &pid) || pid == GetCurrentProcessId()) return TRUE;
-  UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  if (!process) return TRUE;
-  wchar_t path[MAX_PATH * 4] = {};
-  DWORD size = MAX_PATH * 4;
-  if (!QueryFullProcessImageNameW(process.get(), 0, path, &size)) return TRUE;
-  for (const std::string& name : ExcludedAppNames(NarrowPath(std::wstring_view(path, size))))
+  for (const std::string& name : ExcludedAppNames(ProgramOfWindow(window)))
     reinterpret_cast<std::set<std::string>*>(names)->insert(name);
   return TRUE;
 }

@@ -8,9 +8,7 @@
 
 namespace mirvane::win {
 
-std::string ClipboardOwnerProgram() {
-  HWND window = GetClipboardOwner();
-  if (!window) window = GetForegroundWindow();
+std::string ProgramOfWindow(HWND window) {
   DWORD pid = 0;
   if (!window || !GetWindowThreadProcessId(window, &pid) || pid == 0) return {};
   UniqueKernelHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
@@ -19,6 +17,11 @@ std::string ClipboardOwnerProgram() {
   DWORD size = MAX_PATH * 4;
   if (!QueryFullProcessImageNameW(process.get(), 0, path, &size)) return {};
   return NarrowPath(std::wstring_view(path, size));
+}
+
+std::string ClipboardOwnerProgram() {
+  const HWND owner = GetClipboardOwner();
+  return ProgramOfWindow(owner ? owner : GetForegroundWindow());
 }
 
 }  // namespace mirvane::win

@@ -1,6 +1,8 @@
 // Which program made the clipboard's content: the one whose copies the exclusion list names.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace mirvane::win {
@@ -9,5 +11,8 @@ namespace mirvane::win {
 // with no owner, the process of the window in front), in the program's strings; empty when
 // neither can be told.
 std::string ClipboardOwnerProgram();
+
+// The full path of the program a window belongs to; empty when it cannot be told.
+std::string ProgramOfWindow(HWND window);
 
 }  // namespace mirvane::win
