@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "core/text/path_text.h"
 
 namespace mirvane::win {
@@ -17,6 +20,27 @@ std::wstring PlainWide(std::string_view cp932) {
   std::wstring out(static_cast<std::size_t>(n), L'\0');
   MultiByteToWideChar(kShiftJis, 0, cp932.data(), static_cast<int>(cp932.size()), out.data(), n);
   return out;
+}
+
+// Which UTF-16 units code page 932 turns into bytes that read back as the same unit, told by
+// converting all of them there and back once. Surrogates never do: no code page 932 character
+// lies outside the basic plane.
+const std::vector<unsigned char>& KeptByCodePage932() {
+  static const std::vector<unsigned char> keeps = [] {
+    std::wstring all;
+    for (unsigned c = 1; c < 0x10000; ++c) {
+      if (c < 0xD800 || c > 0xDFFF) all.push_back(static_cast<wchar_t>(c));
+    }
+    const std::wstring back = PlainWide(Narrow(all));
+    std::vector<unsigned char> out(0x10000, 0);
+    out[0] = 1;
+    // Every unit becomes one character and back, '?' for those code page 932 lacks.
+    if (back.size() == all.size()) {
+      for (std::size_t i = 0; i < all.size(); ++i) out[all[i]] = back[i] == all[i] ? 1 : 0;
+    }
+    return out;
+  }();
+  return keeps;
 }
 
 class Win32TextCodec : public TextCodec {
@@ -56,6 +80,14 @@ std::wstring WideText(const CapturedText& text) {
   return text.Original.empty() ? Wide(text.Text) : WideOf(text.Original);
 }
 
-CapturedText CaptureWide(std::wstring_view wide) { return CaptureUnicode(U16Of(wide), Cp932Codec()); }
+CapturedText CaptureWide(std::wstring_view wide) {
+  // A text of characters code page 932 gives back as themselves needs no original: one scan
+  // and one conversion instead of a conversion, the way back and a comparison, which for a
+  // capture of megabytes is the difference the user waits for.
+  const std::vector<unsigned char>& keeps = KeptByCodePage932();
+  const bool plain = std::all_of(wide.begin(), wide.end(), [&](wchar_t c) { return keeps[c] != 0; });
+  if (plain) return CapturedText{Narrow(wide), {}};
+  return CaptureUnicode(U16Of(wide), Cp932Codec());
+}
 
 }  // namespace mirvane::win
