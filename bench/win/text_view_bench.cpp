@@ -1,5 +1,6 @@
 // A timing run, not a test: how long multi-line text controls take to show, empty and hand back a 1 MB and a
-// 10 MB text, and to switch from read-only to editable. Run by hand under Wine: text_view_bench.exe.
+// 10 MB text, and to switch from read-only to editable. Run by hand under Wine:
+// text_view_bench.exe [runs] [candidate] [characters a line].
 #include <windows.h>
 #include <richedit.h>
 
@@ -19,11 +20,11 @@ namespace {
 
 using mirvane::win::SteadyClockMs;
 
-std::wstring BigText(std::size_t units) {
+std::wstring BigText(std::size_t units, std::size_t lineUnits) {
   std::wstring text;
   text.reserve(units);
   while (text.size() + 2 <= units) {
-    const std::size_t line = std::min<std::size_t>(78, units - text.size() - 2);
+    const std::size_t line = std::min<std::size_t>(lineUnits, units - text.size() - 2);
     for (std::size_t i = 0; i < line; ++i)
       text.push_back(static_cast<wchar_t>(L'a' + (text.size() + i) % 26));
     text += L"\r\n";
@@ -111,6 +112,8 @@ void Report(const char* candidate, const char* what, std::vector<double> ms) {
 int wmain(int argc, wchar_t** argv) {
   const int runs = argc > 1 ? _wtoi(argv[1]) : 3;
   const std::wstring only = argc > 2 ? argv[2] : L"";
+  // Characters a line: the edit control's cost follows the number of lines it measures.
+  const std::size_t lineUnits = argc > 3 ? static_cast<std::size_t>(_wtoi(argv[3])) : 78;
   mirvane::win::Application::Initialize(GetModuleHandleW(nullptr));
   LoadLibraryW(L"msftedit.dll");
   LoadLibraryW(L"riched20.dll");
@@ -134,7 +137,7 @@ int wmain(int argc, wchar_t** argv) {
       {"RichEdit20W plain text", [](HWND p) { return MakeRich(p, RICHEDIT_CLASSW); }, SetRich, ReadOnly},
   };
   for (const std::size_t units : {std::size_t{1} << 20, std::size_t{10} << 20}) {
-    const std::wstring text = BigText(units);
+    const std::wstring text = BigText(units, lineUnits);
     for (const Candidate& c : candidates) {
       if (!only.empty() && only != std::wstring(c.name, c.name + std::strlen(c.name))) continue;
       HWND h = c.create(main);

@@ -89,6 +89,96 @@ TEST_F(TextViewTest, ABigTextIsKeptWhole) {
   EXPECT_EQ(si.nMax, 20000);  // 20000 lines and the empty one after the last line end
 }
 
+// A text the edit control would take seconds to measure is edited by the view itself, with the
+// keys, the clipboard and the undo the edit control gives.
+TEST_F(TextViewTest, ATextTooBigForTheEditControlIsEditedByTheViewItself) {
+  std::wstring rest;
+  for (std::size_t i = 0; i < TextView::kEditorLines; ++i) rest += L"line " + std::to_wstring(i) + L"\r\n";
+  const std::wstring first = L"\U0001F600ab cd\r\n";
+  view_.SetWideText(first + rest);
+  view_.SetEditable(true);
+  ASSERT_TRUE(view_.EditsItself());
+  EXPECT_FALSE(IsWindowVisible(view_.Editor()));
+  EXPECT_FALSE(GetWindowLongPtrW(view_.hwnd(), GWL_STYLE) & ES_READONLY);
+  EXPECT_FALSE(view_.Modified());
+
+  const auto keys = [](std::initializer_list<int> down) {
+    BYTE state[256]{};
+    for (const int key : down) state[key] = 0x80;
+    SetKeyboardState(state);
+  };
+  const auto press = [&](WPARAM key, std::initializer_list<int> down = {}) {
+    keys(down);
+    SendMessageW(view_.hwnd(), WM_KEYDOWN, key, 0);
+    keys({});
+  };
+  const auto type = [&](std::wstring_view chars) {
+    for (const wchar_t c : chars) SendMessageW(view_.hwnd(), WM_CHAR, c, 0);
+  };
+  const auto firstLine = [&] { return view_.WideText().substr(0, view_.WideText().find(L"line 0")); };
+
+  // The emoji is one step and one Delete; End goes before the line break; typing joins one undo.
+  press(VK_RIGHT);
+  EXPECT_EQ(view_.SelectionStart(), 2u);
+  press(VK_HOME);
+  press(VK_DELETE);
+  EXPECT_EQ(firstLine(), L"ab cd\r\n");
+  press(VK_END);
+  type(L"ef");
+  EXPECT_EQ(firstLine(), L"ab cdef\r\n");
+  EXPECT_TRUE(view_.Modified());
+  press('Z', {VK_CONTROL});
+  EXPECT_EQ(firstLine(), L"ab cd\r\n");
+  press('Z', {VK_CONTROL});
+  EXPECT_EQ(firstLine(), L"ab cdef\r\n");
+  // What undo put back is selected, as the edit control leaves it.
+  EXPECT_EQ(view_.SelectionEnd() - view_.SelectionStart(), 2u);
+  press(VK_END);
+
+  // Enter breaks the line as the text does, Backspace takes the break back whole, and Delete
+  // at a line's end joins the next line.
+  type(L"\r");
+  EXPECT_EQ(firstLine(), L"ab cdef\r\n\r\n");
+  type(L"\b");
+  EXPECT_EQ(firstLine(), L"ab cdef\r\n");
+  press(VK_DELETE);
+  EXPECT_EQ(view_.WideText().substr(0, 13), L"ab cdefline 0");
+  type(L"\r");
+
+  // Shift and the arrows select, a word at a time with Ctrl; Ctrl+X cuts, Ctrl+V pastes.
+  press(VK_HOME, {VK_CONTROL});
+  press(VK_RIGHT, {VK_SHIFT, VK_CONTROL});
+  EXPECT_EQ(view_.SelectionEnd(), 3u);
+  press('X', {VK_CONTROL});
+  EXPECT_EQ(firstLine(), L"cdef\r\n");
+  press(VK_DOWN);
+  press('V', {VK_CONTROL});
+  EXPECT_EQ(view_.WideText().substr(0, 17), L"cdef\r\nab line 0\r\n");
+
+  // Down keeps the column; the lines after a change still start where they are drawn.
+  press(VK_HOME, {VK_CONTROL});
+  press(VK_DOWN);
+  press(VK_DOWN);
+  press(VK_END, {VK_SHIFT});
+  view_.CopySelection();
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  std::wstring copied;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    copied = static_cast<const wchar_t*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  EXPECT_EQ(copied, L"line 1");
+
+  // Back to read-only, the edited text stays and the flag goes.
+  const std::wstring edited = view_.WideText();
+  view_.SetEditable(false);
+  EXPECT_FALSE(view_.EditsItself());
+  EXPECT_EQ(view_.WideText(), edited);
+  EXPECT_FALSE(view_.Modified());
+  EXPECT_TRUE(GetWindowLongPtrW(view_.hwnd(), GWL_STYLE) & ES_READONLY);
+}
+
 // A drag with the mouse selects what it passes over, as the read-only edit control did; the
 // clicks land by the widths and tab stops the text is drawn with.
 TEST_F(TextViewTest, TheMouseSelectsAndCopyPutsTheSelectionOnTheClipboard) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,9 @@ namespace mirvane::win {
 // The system's multi-line edit control measures every line of its text before it shows any,
 // which under Wine costs seconds for a text of some megabytes. The view keeps the text and
 // where its lines start and draws only the lines in sight; the edit control is filled only
-// when the user edits, where its caret, selection, undo and input method are needed.
+// when the user edits a text it measures quickly, where its caret, selection, undo and input
+// method are needed. A text too big for it the view edits itself: caret, selection, typing
+// and committed input, the clipboard and one level of undo, as the edit control has them.
 class TextView : public Window {
  public:
   TextView();
@@ -36,6 +39,15 @@ class TextView : public Window {
 
   // Read-only in the menu colour, or editable in the window colours.
   void SetEditable(bool editable);
+  // Editing with the edit control would measure more lines or characters than it does in a
+  // few tenths of a second under Wine; the view edits such a text itself.
+  static bool TooBigForEditor(std::size_t lines, std::size_t units) {
+    return lines > kEditorLines || units > kEditorUnits;
+  }
+  static constexpr std::size_t kEditorLines = 12000;
+  static constexpr std::size_t kEditorUnits = 2000000;
+  // Editable, and edited by the view itself rather than the edit control.
+  bool EditsItself() const { return editable_ && selfEditing_; }
   bool Editable() const { return editable_; }
   bool Modified() const;
   void SetModified(bool modified);
@@ -72,6 +84,22 @@ class TextView : public Window {
   void ShowContextMenu(POINT screen);
   void NotifyParent(WORD code);
 
+  // Editing a text too big for the edit control.
+  int LineWidth(std::size_t from, std::size_t to) const;
+  void Replace(std::size_t from, std::size_t to, std::wstring_view text, bool typing);
+  void Undo();
+  void MoveCaret(std::size_t pos, bool extend);
+  std::size_t NextPosition(std::size_t pos) const;
+  std::size_t PreviousPosition(std::size_t pos) const;
+  std::size_t WordPosition(std::size_t pos, bool forward) const;
+  std::size_t PositionInLine(int line, int x) const;
+  void ScrollToCaret();
+  void PlaceCaret();
+  bool EditKey(WPARAM key);
+  void EditChar(wchar_t c);
+  void Paste();
+  void ShowEditMenu(POINT screen);
+
   std::wstring text_;
   std::vector<std::uint32_t> lineStarts_;
   int widest_ = 0;  // pixels, tabs expanded
@@ -87,6 +115,17 @@ class TextView : public Window {
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;
   bool selecting_ = false;
+  bool selfEditing_ = false;
+  bool modified_ = false;
+  int caretX_ = -1;  // the column Up and Down keep, in pixels from the line's start
+  // The last change, which undo reverses (and undo again restores).
+  struct Change {
+    std::size_t at = 0;
+    std::wstring removed;
+    std::wstring inserted;
+  };
+  std::optional<Change> undo_;
+  bool typing_ = false;  // the last change was typed, and the next typed character joins it
 };
 
 }  // namespace mirvane::win

@@ -59,7 +59,10 @@ class ViewAccessible final : public IAccessible {
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
     const HRESULT hr = standard_->get_accState(child, state);
-    if (SUCCEEDED(hr) && IsSelf(child) && state->vt == VT_I4) state->lVal |= STATE_SYSTEM_READONLY;
+    // Read-only unless the view edits a text itself.
+    if (SUCCEEDED(hr) && IsSelf(child) && state->vt == VT_I4 &&
+        (GetWindowLongPtrW(view_, GWL_STYLE) & ES_READONLY))
+      state->lVal |= STATE_SYSTEM_READONLY;
     return hr;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
