@@ -133,9 +133,12 @@ MIRVANE_SCENARIO(bench_preview) {
       tabTo.push_back(Time(
           main, [&] { SendKeys({VK_LEFT}); }, [&] { return currentTab() == 0 && memoLength() == bytes; }));
     }
-    // Edit mode: F2 until the editor holds the whole text, Esc until the list is back.
+    // Edit mode: F2 until the text is editable whole (in the edit control, or in the preview
+    // itself for a text too big for it), Esc until the list is back.
     const HWND editor = GetWindow(memo, GW_CHILD);
-    auto editing = [&] { return editor && IsWindowVisible(editor) && memoLength() == bytes; };
+    auto editing = [&] {
+      return WindowText(main) == "ミルベイン-(編集中)" && !IsWindowVisible(clip) && memoLength() == bytes;
+    };
     SendKeys({VK_F2});
     const double limit = ClockMs() + 30000;
     while (!editing() && ClockMs() < limit) Sleep(50);
@@ -149,7 +152,9 @@ MIRVANE_SCENARIO(bench_preview) {
             main, [&] { SendKeys({VK_F2}); }, editing));
         leave.push_back(Time(
             main, [&] { SendKeys({VK_ESCAPE}); },
-            [&] { return IsWindowVisible(clip) && !IsWindowVisible(editor); }));
+            [&] {
+              return IsWindowVisible(clip) && !IsWindowVisible(editor) && WindowText(main) == "ミルベイン";
+            }));
       }
     }
     Report(("click: " + size + " text selected, preview repainted").c_str(), click);
