@@ -13,12 +13,12 @@ TEST(WithLineBreakMarks, EveryKindOfBreakBecomesOneMark) {
   } cases[] = {
       {u"", u""},
       {u"one line", u"one line"},
-      {u"a\r\nb", u"a\u21B5b"},
-      {u"a\nb\rc", u"a\u21B5b\u21B5c"},
-      {u"\r\n\r\n", u"\u21B5\u21B5"},
-      {u"\n\r", u"\u21B5\u21B5"},  // LF CR is two breaks, not one
-      {u"end\r", u"end\u21B5"},
-      {u"日本語\r\n😀", u"日本語\u21B5😀"},
+      {u"a\r\nb", u"a\u2193b"},
+      {u"a\nb\rc", u"a\u2193b\u2193c"},
+      {u"\r\n\r\n", u"\u2193\u2193"},
+      {u"\n\r", u"\u2193\u2193"},  // LF CR is two breaks, not one
+      {u"end\r", u"end\u2193"},
+      {u"日本語\r\n😀", u"日本語\u2193😀"},
   };
   for (const auto& c : cases) EXPECT_EQ(WithLineBreakMarks(c.text), c.shown);
 }

@@ -532,7 +532,7 @@ MIRVANE_SCENARIO(first_window_fits_and_keys_reach_everything) {
   CopyAndWait(clip, "一行目\r\n二行目");
   CopyAndWait(clip, "三");
   Step("a line break shows as one mark; the text is kept as copied");
-  Check(ListBoxWideRow(clip, 1) == L"\u4E00\u884C\u76EE\u21B5\u4E8C\u884C\u76EE",
+  Check(ListBoxWideRow(clip, 1) == L"\u4E00\u884C\u76EE\u2193\u4E8C\u884C\u76EE",
         "the row shows " + ListBoxRow(clip, 1));
 
   Step("with nothing selected, the first Down selects the first entry");
