@@ -121,13 +121,17 @@ int ListViews::SelectedCount() const {
 
 void ListViews::SyncListBox(Tab tab) {
   HWND box = ListBoxOf(tab);
+  if (filter_) filter_->ListChanged(tab);
+  const bool filtering = filter_ && filter_->Filtering(tab);
+  std::vector<int>& rows = rows_[static_cast<int>(tab)];
+  rows.clear();
   const int top = ListBox_GetTopIndex(box);
   SendMessageW(box, WM_SETREDRAW, FALSE, 0);
   ListBox_ResetContent(box);
   // The rows' memory in one piece up front, not grown row by row.
-  const int rows = tab == Tab::Graphic ? graphicItems_.Count() : TextListOf(tab).Count();
-  SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(rows),
-               static_cast<LPARAM>(rows) * static_cast<LPARAM>((kDisplayLineBytes + 1) * sizeof(wchar_t)));
+  const int count = tab == Tab::Graphic ? graphicItems_.Count() : TextListOf(tab).Count();
+  SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(count),
+               static_cast<LPARAM>(count) * static_cast<LPARAM>((kDisplayLineBytes + 1) * sizeof(wchar_t)));
   int widest = 0;
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, listFont_.get());
@@ -139,18 +143,34 @@ void ListViews::SyncListBox(Tab tab) {
     widest = std::max(widest, static_cast<int>(size.cx));
   };
   if (tab == Tab::Graphic) {
-    for (int i = 0; i < graphicItems_.Count(); ++i) add(Wide(graphicItems_.Line(i)));
-    ListBox_SetCurSel(box, graphicItems_.Current());
+    for (int i = 0; i < graphicItems_.Count(); ++i) {
+      if (filtering && !filter_->Shown(tab, i)) continue;
+      rows.push_back(i);
+      add(Wide(graphicItems_.Line(i)));
+    }
+    const auto current = std::find(rows.begin(), rows.end(), graphicItems_.Current());
+    if (current == rows.end()) {
+      if (graphicItems_.Current() >= 0) graphicItems_.SetCurrent(-1);
+    } else {
+      ListBox_SetCurSel(box, static_cast<int>(current - rows.begin()));
+    }
   } else {
-    const TextList& list = TextListOf(tab);
+    TextList& list = TextListOf(tab);
     for (int i = 0; i < list.Count(); ++i) {
+      if (filtering && !filter_->Shown(tab, i)) {
+        list.Select(i, false);
+        continue;
+      }
+      const int row = static_cast<int>(rows.size());
+      rows.push_back(i);
       // A text kept with its original shows the original's characters, cut where its line is.
       const std::u16string& original = list.Record(i).Original;
       add(original.empty() ? Wide(list.Line(i))
                            : WideOf(CutUnicode(original, list.Line(i).size(), Cp932Codec())));
-      if (list.IsSelected(i)) ListBox_SetSel(box, TRUE, i);
+      if (list.IsSelected(i)) ListBox_SetSel(box, TRUE, row);
     }
-    if (list.Current() >= 0) ListBox_SetCaretIndex(box, list.Current());
+    const auto current = std::find(rows.begin(), rows.end(), list.Current());
+    if (current != rows.end()) ListBox_SetCaretIndex(box, static_cast<int>(current - rows.begin()));
   }
   SelectObject(dc, old);
   ReleaseDC(box, dc);
@@ -162,19 +182,33 @@ void ListViews::SyncListBox(Tab tab) {
 
 void ListViews::SyncSelectionFromListBox(Tab tab) {
   HWND box = ListBoxOf(tab);
+  const std::vector<int>& rows = rows_[static_cast<int>(tab)];
+  const auto indexOf = [&](int row) {
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[row] : -1;
+  };
   if (tab == Tab::Graphic) {
-    graphicItems_.SetCurrent(ListBox_GetCurSel(box));
+    graphicItems_.SetCurrent(indexOf(ListBox_GetCurSel(box)));
     return;
   }
   TextList& list = TextListOf(tab);
-  for (int i = 0; i < list.Count(); ++i) list.Select(i, ListBox_GetSel(box, i) > 0);
-  const int caret = ListBox_GetCaretIndex(box);
+  for (int i = 0; i < list.Count(); ++i) list.Select(i, false);
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    if (rows[row] < list.Count()) list.Select(rows[row], ListBox_GetSel(box, row) > 0);
+  }
+  const int caret = indexOf(ListBox_GetCaretIndex(box));
   list.SetCurrent(caret < list.Count() ? caret : -1);
 }
 
 std::string ListViews::CountCaption() const {
-  return std::string("ミルベイン-(") + std::to_string(CurrentIndex() + 1) + "/" +
-         std::to_string(CurrentCount()) + ")";
+  if (!filter_ || !filter_->Filtering(activeTab_)) {
+    return std::string("ミルベイン-(") + std::to_string(CurrentIndex() + 1) + "/" +
+           std::to_string(CurrentCount()) + ")";
+  }
+  const std::vector<int>& rows = rows_[static_cast<int>(activeTab_)];
+  const auto current = std::find(rows.begin(), rows.end(), CurrentIndex());
+  const int row = current == rows.end() ? 0 : static_cast<int>(current - rows.begin()) + 1;
+  const std::string found = std::to_string(rows.size());
+  return std::string("ミルベイン-(") + std::to_string(row) + "/" + found + ") 検索: " + found + "件";
 }
 
 void ListViews::SetPreviewBlue(bool blue) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/history/clip_list.h"
 #include "core/settings/settings.h"
@@ -19,6 +20,18 @@ class PreviewPane;
 
 // The tabs of MainPage, in their order.
 enum class Tab { Clip = 0, Text = 1, Graphic = 2 };
+
+// Which entries of a list show while a search filters it (list_search.h).
+class RowFilter {
+ public:
+  virtual bool Filtering(Tab tab) const = 0;
+  virtual bool Shown(Tab tab, int index) = 0;
+  // The list box is about to show the list anew: its entries may have changed.
+  virtual void ListChanged(Tab tab) = 0;
+
+ protected:
+  ~RowFilter() = default;
+};
 
 class ListViews {
  public:
@@ -52,10 +65,16 @@ class ListViews {
   int SelectedCount() const;
 
   // The list box mirrors its list: lines, selection and current item are re-read after every change.
+  // While a search filters the list, the box shows the entries found, and entries left out are
+  // no longer selected, so that every command acts on what the user sees.
   void SyncListBox(Tab tab);
   void SyncSelectionFromListBox(Tab tab);
+  void SetRowFilter(RowFilter* filter) { filter_ = filter; }
+  // The entries the list box shows, by their index in the list, row by row.
+  const std::vector<int>& ShownRows(Tab tab) const { return rows_[static_cast<int>(tab)]; }
 
-  // "ミルベイン-(current/count)" for the active tab.
+  // "ミルベイン-(current/count)" for the active tab; while a search filters it, counted among
+  // the entries found, with their number: "ミルベイン-(1/3) 検索: 3件".
   std::string CountCaption() const;
   // The text preview, blue when it is the text a paste would insert now.
   // The joined selection, its originals where it has them.
@@ -115,6 +134,8 @@ class ListViews {
   std::wstring hintText_;
   std::unique_ptr<PreviewPane> preview_;
   UniqueFont listFont_;
+  RowFilter* filter_ = nullptr;
+  std::array<std::vector<int>, 3> rows_;
 };
 
 }  // namespace mirvane::win

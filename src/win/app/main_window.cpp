@@ -148,6 +148,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kTimerClip) watcher_.TimerClipTimer();
       if (wp == kTimerHideDialogs) popups_.HideAskedDialogs();
+      if (wp == kTimerSearch) search_.OnTimer();
       return 0;
     case WM_HOTKEY:
       WMHotKey(wp);

@@ -14,6 +14,7 @@
 #include "app/hot_keys.h"
 #include "app/item_saving.h"
 #include "app/list_menus.h"
+#include "app/list_search.h"
 #include "app/list_undo.h"
 #include "app/list_views.h"
 #include "app/main_tool_bar.h"
@@ -129,6 +130,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   void MainPageChange();
   void SelectTab(Tab tab);
   void SBarClick();
+  // Down or Enter in the search field: the first entry found, selected, with the focus.
+  void FocusFirstMatch();
   void mnuAppTaskInClick();
   void mnuOptFontClick();
   void mnuOptOptionClick();
@@ -184,6 +187,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   // The parts, in the order they are made.
   MainToolBar toolBar_;
   ListViews views_{clipItems_, textItems_, graphicItems_};
+  ListSearch search_{views_, clipItems_, textItems_, graphicItems_};
   ListMenus listMenus_;
   ListUndo undo_;
   ClipboardWatcher watcher_{settings_, *this, [this] { return FEditMode; }};

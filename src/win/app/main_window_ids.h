@@ -8,6 +8,7 @@ namespace mirvane::win {
 // Timers.
 inline constexpr UINT_PTR kTimerClip = 1;
 inline constexpr UINT_PTR kTimerHideDialogs = 2;
+inline constexpr UINT_PTR kTimerSearch = 3;  // the search's next slice
 
 // Controls.
 enum : int {
@@ -22,6 +23,7 @@ enum : int {
   kIdSBar,
   kIdMemo,
   kIdGraPreview,
+  kIdSearch,
 };
 
 // Tool buttons of TBarMain.
@@ -35,6 +37,7 @@ enum : int {
   kToMainDown,
   kToMainOpt,
   kToMainHelp,
+  kToMainSearch,
 };
 
 // Menu commands.

@@ -116,7 +116,9 @@ TEST(SearchRun, FindsWhatTheWholeSearchFindsInAnySlices) {
     int steps = 1;
     while (!run.Step(slice)) ++steps;
     EXPECT_EQ(run.Found(), (std::vector<const TClipRec*>{all[0], all[3]})) << slice;
-    if (slice == 1000) EXPECT_GT(steps, 400);  // the big texts took many slices
+    if (slice == 1000) {
+      EXPECT_GT(steps, 400);  // the big texts took many slices
+    }
     // Every record is folded now, and a narrower query looks at the result alone.
     for (const auto& rec : records) EXPECT_TRUE(rec->Folded);
     SearchRun narrower(SearchQuery(u"ｶﾞｲﾄﾞ てきすと 가이", kCodec), run.Found());
