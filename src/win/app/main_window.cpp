@@ -96,6 +96,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       CreateControls();
       hotKeys_.Create(hwnd());
       popups_.Create(hwnd());
+      caretSearch_.Create(uiFont_.get());
+      popups_.onSearch = [this](POINT at) { caretSearch_.Open(at); };
       tray_.Create(hwnd());
       fileDrop_.Create(hwnd());
       frmOption_.Create(hwnd());
@@ -318,6 +320,9 @@ void TfrmMirva::WMHotKey(WPARAM id) {
     case kHotKeyPopupS:
       popups_.ShowPopupMenu(PopupKind::Custom, settings_.PopupDspMode, false, toolBar_.OnTop());
       break;
+    case kHotKeyPopupF:
+      popups_.ShowSearchWindow(settings_.PopupDspMode);
+      break;
     default:
       break;
   }
@@ -437,6 +442,19 @@ FileDrop::Host TfrmMirva::MakeDropHost() {
     return std::vector<HWND>{views_.CurrentListBox(), views_.ListBoxOf(Tab::Graphic)};
   };
   host.target = &dropInto_;
+  return host;
+}
+
+CaretSearch::Host TfrmMirva::MakeCaretSearchHost() {
+  CaretSearch::Host host;
+  host.customTables = [this]() -> const CustomTables& { return popups_.CustomTexts(); };
+  host.restoreTarget = [this] {
+    if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
+  };
+  // Exactly what choosing the entry in the history menu posts.
+  host.paste = [this](int tag, int index) {
+    PostMessageW(hwnd(), kWmPasteItem, static_cast<WPARAM>(tag), static_cast<LPARAM>(index));
+  };
   return host;
 }
 

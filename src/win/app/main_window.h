@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/caret_search.h"
 #include "app/clipboard_watcher.h"
 #include "app/edit_mode.h"
 #include "app/file_drop.h"
@@ -150,6 +151,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
     TfrmMirva& window_;
   };
   FileDrop::Host MakeDropHost();
+  CaretSearch::Host MakeCaretSearchHost();
 
   // What edit mode borrows from the window.
   HWND MainWindow() const override { return hwnd(); }
@@ -194,6 +196,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   PasteTarget target_;
   HotKeys hotKeys_{settings_};
   PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
+  CaretSearch caretSearch_{PopupLists{clipItems_, textItems_, graphicItems_}, MakeCaretSearchHost()};
   TrayCommands tray_{*this};
   ItemSaving saving_{*this};
   DropInto dropInto_{*this};

@@ -395,6 +395,7 @@ LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
 // The keys the window sees before its controls, in the order the window matches them:
 // the focused list's menu shortcuts, the window-wide shortcuts, then the child keys.
 bool TfrmMirva::PreTranslateMessage(MSG& msg) {
+  if (caretSearch_.PreTranslateMessage(msg)) return true;
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_CHAR) return false;
   if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
   // In edit mode Esc leaves it and the paging keys page; every other key belongs to the editor.

@@ -95,6 +95,7 @@ inline constexpr WindowMenuItem kWindowMenuItems[] = {
 inline constexpr int kHotKeyActive = 101;
 inline constexpr int kHotKeyPopupR = 102;
 inline constexpr int kHotKeyPopupS = 103;
+inline constexpr int kHotKeyPopupF = 104;  // the search window at the caret
 
 // The command numbers of the popup menu items that paste (PasteCommands hands them out).
 inline constexpr int kPasteCommandBase = 0x1000;
