@@ -93,12 +93,24 @@ void FoldUnits(std::u16string_view text, std::size_t from, std::size_t to, std::
   }
 }
 
-// Byte search: the C library's where it has one, else Horspool's over bytes.
+// Byte search: the C library's where it has one. Elsewhere a short word is looked for by its first
+// byte (memchr runs fast over the long stretches without it), a longer one with Horspool's skips.
 const unsigned char* FindBytes(const unsigned char* hay, std::size_t hayLength, const unsigned char* needle,
                                std::size_t needleLength) {
 #if defined(__GLIBC__)
   return static_cast<const unsigned char*>(memmem(hay, hayLength, needle, needleLength));
 #else
+  if (needleLength > hayLength) return nullptr;
+  if (needleLength < 4) {
+    const unsigned char* const last = hay + (hayLength - needleLength);
+    for (const unsigned char* p = hay; p <= last; ++p) {
+      p = static_cast<const unsigned char*>(
+          std::memchr(p, needle[0], static_cast<std::size_t>(last - p) + 1));
+      if (!p) return nullptr;
+      if (std::memcmp(p + 1, needle + 1, needleLength - 1) == 0) return p;
+    }
+    return nullptr;
+  }
   const std::boyer_moore_horspool_searcher searcher(needle, needle + needleLength);
   const auto found = searcher(hay, hay + hayLength).first;
   return found == hay + hayLength ? nullptr : found;
@@ -187,9 +199,13 @@ std::size_t FindFoldedShiftJis(std::string_view folded, std::string_view word, s
         FindBytes(base + from, lastStart - from + word.size() - 1, needle, word.size());
     if (!hit) return std::string_view::npos;
     const auto at = static_cast<std::size_t>(hit - base);
-    // The boundary walks up to the hit: past it, the hit began inside a double-byte character.
-    while (boundary < at) boundary += sjis::CharLength(folded, boundary);
-    const bool onBoundary = boundary == at;
+    // Any byte outside the lead byte range ends a character, so the hit starts a character when
+    // an even number of lead-range bytes comes between it and the last such byte (or the known
+    // boundary): only those are read, never the text from its start.
+    std::size_t leads = 0;
+    for (std::size_t p = at; p > boundary && sjis::IsLeadByte(base[p - 1]); --p) ++leads;
+    const bool onBoundary = leads % 2 == 0;
+    boundary = onBoundary ? at : at + 1;
     const std::size_t end = at + word.size();
     const bool splitsKana =
         (endsSingle && end < folded.size() && JoinsMark(last, static_cast<unsigned char>(folded[end]))) ||

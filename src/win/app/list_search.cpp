@@ -13,10 +13,12 @@ namespace mirvane::win {
 
 namespace {
 
-// Work per slice, and the time a keystroke's search may hold the window before the rest goes on
-// the timer, where every keystroke and paint comes first.
-constexpr std::size_t kSliceBytes = 1 << 20;
-constexpr double kFrameSeconds = 0.012;
+// Work per slice. The search goes on slice after slice until a key or a click waits, or for a
+// tenth of a second at most; then the rest goes on the timer, after every keystroke and paint.
+constexpr std::size_t kSliceBytes = 256 << 10;
+constexpr double kLongestRunSeconds = 0.1;
+
+bool InputWaits() { return HIWORD(GetQueueStatus(QS_INPUT)) != 0; }
 
 double Now() {
   LARGE_INTEGER counter, frequency;
@@ -198,7 +200,7 @@ void ListSearch::Continue() {
   bool done = false;
   do {
     done = run_->Step(kSliceBytes);
-  } while (!done && Now() - start < kFrameSeconds);
+  } while (!done && !InputWaits() && Now() - start < kLongestRunSeconds);
   if (done) {
     Finish();
   } else {
