@@ -100,6 +100,12 @@ std::vector<std::pair<std::size_t, std::size_t>> SearchQuery::MatchedParts(std::
 SearchRun::SearchRun(SearchQuery query, std::vector<const TClipRec*> candidates)
     : query_(std::move(query)), candidates_(std::move(candidates)) {}
 
+SearchRun SearchRun::FoldAll(std::vector<const TClipRec*> candidates) {
+  SearchRun run(SearchQuery(), std::move(candidates));
+  run.foldOnly_ = true;
+  return run;
+}
+
 void SearchRun::Begin() {
   started_ = true;
   word_ = 0;
@@ -165,7 +171,7 @@ bool SearchRun::ScanWords(std::size_t& budget) {
 
 bool SearchRun::Step(std::size_t budget) {
   while (!Done()) {
-    if (query_.Empty()) {
+    if (query_.Empty() && !(foldOnly_ && !candidates_[next_]->Folded)) {
       Decide(true);
       continue;
     }
@@ -190,9 +196,14 @@ bool SearchRun::Step(std::size_t budget) {
                             : FoldShiftJisPart(rec.Text, foldedUpTo_, to, folding_->sjis);
       budget -= std::min(budget, (foldedUpTo_ - start) * (unicode ? 2 : 1));
       if (foldedUpTo_ < size) return false;
-      rec.Folded = folding_;
-      folded_ = std::move(folding_);
+      // Another run may have folded it meanwhile: the copy the record already keeps stays.
+      if (!rec.Folded) rec.Folded = folding_;
+      folded_ = rec.Folded;
       folding_.reset();
+      if (foldOnly_) {
+        Decide(true);
+        continue;
+      }
       if (budget == 0) return false;
     }
     if (!ScanWords(budget)) return false;

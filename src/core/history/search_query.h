@@ -65,6 +65,9 @@ const FoldedText& FoldedOf(const TClipRec& rec);
 class SearchRun {
  public:
   SearchRun(SearchQuery query, std::vector<const TClipRec*> candidates);
+  // A run that only folds the candidates it finds without a folded copy, in the same slices, so
+  // that the first keystroke of a search finds them ready; every candidate counts as found.
+  static SearchRun FoldAll(std::vector<const TClipRec*> candidates);
 
   // Works through about budget bytes (folding and scanning); true once every candidate is decided.
   bool Step(std::size_t budget);
@@ -84,6 +87,7 @@ class SearchRun {
   std::vector<const TClipRec*> candidates_;
   std::vector<const TClipRec*> found_;
   std::size_t next_ = 0;
+  bool foldOnly_ = false;
   // The candidate under way: its fold while it is made, then the word and place the scan is at.
   bool started_ = false;
   std::shared_ptr<FoldedText> folding_;

@@ -70,6 +70,7 @@ void ListSearch::Place(HDWP& dwp, int left, int top, int width) const {
 void ListSearch::Open() {
   if (!open_) {
     open_ = true;
+    StartFoldAhead();
     ShowWindow(field_, SW_SHOW);
     ShowWindow(count_, SW_SHOW);
     SendMessageW(parent_, WM_SIZE, 0, 0);
@@ -81,6 +82,7 @@ void ListSearch::Open() {
 void ListSearch::Close() {
   if (!open_) return;
   Cancel();
+  foldAhead_.reset();
   std::array<bool, 3> filtered{};
   for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) filtered[static_cast<int>(tab)] = Filtering(tab);
   open_ = false;
@@ -123,6 +125,7 @@ bool ListSearch::Shown(Tab tab, int index) {
 
 void ListSearch::ListChanged(Tab tab) {
   if (finishing_ || tab == Tab::Graphic) return;
+  if (foldAhead_) StartFoldAhead();
   // Records may have gone: the search under way holds them, so it starts again over the list
   // as it is now, and a result forgets the folded copies of texts no longer in the list.
   if (run_ && runTab_ == tab) {
@@ -151,6 +154,7 @@ void ListSearch::OnTabChanged() {
   const Tab tab = views_.ActiveTab();
   if (ResultOf(tab).valid && ResultOf(tab).text == FieldText()) {
     ShowCount();
+    if (foldAhead_) SetTimer(parent_, timerId_, USER_TIMER_MINIMUM, nullptr);
     return;
   }
   Start(true);
@@ -194,17 +198,32 @@ void ListSearch::Start(bool mayNarrow) {
   Continue();
 }
 
+void ListSearch::StartFoldAhead() {
+  std::vector<const TClipRec*> texts;
+  for (const TextList* list : {&clipItems_, &textItems_}) {
+    for (int i = 0; i < list->Count(); ++i) {
+      if (!list->Record(i).Folded) texts.push_back(&list->Record(i));
+    }
+  }
+  foldAhead_ = texts.empty() ? nullptr : std::make_unique<SearchRun>(SearchRun::FoldAll(std::move(texts)));
+  if (foldAhead_ && !run_) SetTimer(parent_, timerId_, USER_TIMER_MINIMUM, nullptr);
+}
+
 void ListSearch::Continue() {
-  if (!run_) return;
+  SearchRun* run = run_ ? run_.get() : foldAhead_.get();
+  if (!run) return;
   const double start = Now();
   bool done = false;
   do {
-    done = run_->Step(kSliceBytes);
+    done = run->Step(kSliceBytes);
   } while (!done && !InputWaits() && Now() - start < kLongestRunSeconds);
-  if (done) {
-    Finish();
-  } else {
+  if (!done) {
     SetTimer(parent_, timerId_, USER_TIMER_MINIMUM, nullptr);
+  } else if (run_) {
+    Finish();
+    if (foldAhead_) SetTimer(parent_, timerId_, USER_TIMER_MINIMUM, nullptr);
+  } else {
+    foldAhead_.reset();
   }
 }
 

@@ -69,6 +69,7 @@ class ListSearch : public RowFilter {
   void Finish();
   void ShowCount();
   void Cancel();
+  void StartFoldAhead();
   std::wstring FieldText() const;
   TabResult& ResultOf(Tab tab) { return results_[static_cast<int>(tab)]; }
   const TabResult& ResultOf(Tab tab) const { return results_[static_cast<int>(tab)]; }
@@ -87,6 +88,8 @@ class ListSearch : public RowFilter {
   std::unique_ptr<SearchRun> run_;
   Tab runTab_ = Tab::Clip;
   std::wstring runText_;
+  // While the field is open and no search runs, the texts are folded ahead in the same slices.
+  std::unique_ptr<SearchRun> foldAhead_;
   bool finishing_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/text/search_fold.h"
 #include "literal_text_codec.h"
 
 namespace mirvane {
@@ -129,6 +130,15 @@ TEST(SearchRun, FindsWhatTheWholeSearchFindsInAnySlices) {
   SearchRun everything(SearchQuery(u" ", kCodec), all);
   EXPECT_TRUE(everything.Step(1));
   EXPECT_EQ(everything.Found(), all);
+
+  // Folding ahead goes in slices too, and leaves every record with its folded copy.
+  for (auto& rec : records) rec->Folded.reset();
+  SearchRun folding = SearchRun::FoldAll(all);
+  int slices = 1;
+  while (!folding.Step(1000)) ++slices;
+  EXPECT_GT(slices, 400);
+  for (const auto& rec : records) EXPECT_TRUE(rec->Folded);
+  EXPECT_EQ(FoldedOf(*all[1]).sjis, FoldShiftJis("ガイド"));
 }
 
 }  // namespace
