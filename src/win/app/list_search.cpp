@@ -143,6 +143,12 @@ void ListSearch::ListChanged(Tab tab) {
   result.decided = std::move(kept);
 }
 
+std::vector<std::pair<std::size_t, std::size_t>> ListSearch::MatchedParts(Tab tab,
+                                                                          std::u16string_view row) const {
+  if (!Filtering(tab)) return {};
+  return ResultOf(tab).query.MatchedParts(row);
+}
+
 void ListSearch::OnFieldChange() {
   if (!open_) return;
   Start(true);

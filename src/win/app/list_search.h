@@ -51,6 +51,8 @@ class ListSearch : public RowFilter {
   bool Filtering(Tab tab) const override;
   bool Shown(Tab tab, int index) override;
   void ListChanged(Tab tab) override;
+  std::vector<std::pair<std::size_t, std::size_t>> MatchedParts(Tab tab,
+                                                                std::u16string_view row) const override;
 
  private:
   // What a tab's list box shows: the entries found by a query, each text decided once; the folded

@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/history/clip_list.h"
@@ -28,6 +30,9 @@ class RowFilter {
   virtual bool Shown(Tab tab, int index) = 0;
   // The list box is about to show the list anew: its entries may have changed.
   virtual void ListChanged(Tab tab) = 0;
+  // Where the query occurs in a row as shown: [begin, end) ranges of its units.
+  virtual std::vector<std::pair<std::size_t, std::size_t>> MatchedParts(Tab tab,
+                                                                        std::u16string_view row) const = 0;
 
  protected:
   ~RowFilter() = default;
@@ -105,6 +110,11 @@ class ListViews {
   void SetQuote(bool quote);
   void ChkInyoClick();
 
+  // The rows are drawn here (owner-drawn boxes that keep their strings), so that the part a search
+  // found can be marked: bold on a highlight, within the row's visible part.
+  void MeasureItem(MEASUREITEMSTRUCT* item) const;
+  void DrawItem(const DRAWITEMSTRUCT* item) const;
+
   // The Japanese input method is off while a list has the focus and on in the preview text.
   void SetImeForFocus(HWND focus) const;
 
@@ -134,6 +144,7 @@ class ListViews {
   std::wstring hintText_;
   std::unique_ptr<PreviewPane> preview_;
   UniqueFont listFont_;
+  UniqueFont matchFont_;  // the list font in bold, for the parts a search found
   RowFilter* filter_ = nullptr;
   std::array<std::vector<int>, 3> rows_;
 };

@@ -64,6 +64,10 @@ void MainToolBar::Create(HWND parent) {
   search[1].fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE;
   search[1].iString = reinterpret_cast<INT_PTR>(searchText.c_str());
   SendMessageW(toolBar_, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(search));
+  // The list style would size every button for a text: the image buttons keep their own size.
+  const UINT dpi = DpiOf(toolBar_);
+  const int image = dpi >= 144 ? 24 : 16;
+  SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(ScaleForDpi(24, dpi), image + ScaleForDpi(6, dpi)));
   SIZE ideal{};
   SendMessageW(toolBar_, TB_GETIDEALSIZE, FALSE, reinterpret_cast<LPARAM>(&ideal));
   const DWORD buttonSize = static_cast<DWORD>(SendMessageW(toolBar_, TB_GETBUTTONSIZE, 0, 0));

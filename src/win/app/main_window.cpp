@@ -198,6 +198,18 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_LISTBOX) return Default(msg, wp, lp);
+      views_.MeasureItem(item);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (!views_.IsListBox(item->hwndItem)) return Default(msg, wp, lp);
+      views_.DrawItem(item);
+      return TRUE;
+    }
     case WM_CONTEXTMENU: {
       const HWND target = reinterpret_cast<HWND>(wp);
       if (!views_.IsListBox(target)) return Default(msg, wp, lp);

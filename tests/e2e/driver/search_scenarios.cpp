@@ -126,4 +126,32 @@ MIRVANE_SCENARIO(f3_search_filters_the_list_as_typed) {
   app.Exit();
 }
 
+// Not a test: a picture of the main window filtering its list, the found parts marked, for looking at
+// by hand (the runner of tests/e2e/take-shots, with this scenario's name).
+MIRVANE_SCENARIO(shots_search) {
+  DeleteSettingsKey();
+  RunningProgram app(programPath);
+  SetWindowPos(app.main, nullptr, 40, 40, 420, 460, SWP_NOZORDER);
+  SetForegroundWindow(app.main);
+  const HWND list = app.List(kIdLstClip);
+  for (const char* text : {"ガイドブック", "ｶﾞｲﾄﾞ map and ガイド", "日本語", "がいど"}) {
+    const LRESULT before = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    PutClipboardText(text);
+    WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == before + 1; }, 5000, "the text to be kept");
+  }
+  SendKeys({VK_F3});
+  SendMessageW(app.Control(kIdSearch), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"\u30AC\u30A4\u30C9"));
+  WaitForRows(list, {"がいど", "ｶﾞｲﾄﾞ map and ガイド", "ガイドブック"});
+  ClickListBoxRow(list, 1);
+  Sleep(300);
+  const std::wstring folder = FolderOf(programPath);
+  RECT r{};
+  GetWindowRect(app.main, &r);
+  WriteWholeFile(folder + L"shot-search.ready",
+                 std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top) + "+" +
+                     std::to_string(r.left) + "+" + std::to_string(r.top) + "\n");
+  WaitFor([&] { return FileExists(folder + L"shot-search.done"); }, 20000, "the picture to be taken");
+  app.Exit();
+}
+
 }  // namespace mirvane::e2e
