@@ -68,6 +68,12 @@ void CaretSearch::Open(POINT at) {
   SetFocus(field_);
 }
 
+void CaretSearch::ListsChanged() {
+  if (!IsWindowVisible(hwnd())) return;
+  Collect();
+  Filter();
+}
+
 void CaretSearch::Layout() {
   RECT client{};
   GetClientRect(hwnd(), &client);
@@ -108,23 +114,59 @@ void CaretSearch::Collect() {
   }
 }
 
+namespace {
+constexpr UINT_PTR kTimerSearch = 1;
+constexpr std::size_t kSliceBytes = 256 << 10;
+constexpr DWORD kLongestRunMs = 100;
+}  // namespace
+
+const TClipRec* CaretSearch::RecordOf(const Entry& e) const {
+  if (e.tag != kTagTextHistory && e.tag != kTagSavedTexts) return nullptr;
+  const TextList& list = e.tag == kTagTextHistory ? lists_.clipItems : lists_.textItems;
+  return e.index < list.Count() ? &list.Record(e.index) : nullptr;
+}
+
 void CaretSearch::Filter() {
-  const SearchQuery query(U16Of(GetWideText(field_)), Cp932Codec());
+  KillTimer(hwnd(), kTimerSearch);
+  query_ = SearchQuery(U16Of(GetWideText(field_)), Cp932Codec());
+  std::vector<const TClipRec*> texts;
+  for (const Entry& e : entries_) {
+    if (const TClipRec* rec = RecordOf(e)) texts.push_back(rec);
+  }
+  run_ = std::make_unique<SearchRun>(query_, std::move(texts));
+  ContinueSearch();
+}
+
+// Slice after slice until a key waits or a tenth of a second is spent; the rest on the timer,
+// after every keystroke, so the newest query always wins.
+void CaretSearch::ContinueSearch() {
+  if (!run_) return;
+  const DWORD start = GetTickCount();
+  bool done = false;
+  do {
+    done = run_->Step(kSliceBytes);
+  } while (!done && HIWORD(GetQueueStatus(QS_INPUT)) == 0 && GetTickCount() - start < kLongestRunMs);
+  if (done) {
+    ShowRows();
+  } else {
+    SetTimer(hwnd(), kTimerSearch, USER_TIMER_MINIMUM, nullptr);
+  }
+}
+
+void CaretSearch::ShowRows() {
+  const std::vector<const TClipRec*> found = run_->Found();
+  run_.reset();
   const CustomTables& tables = host_.customTables();
   rows_.clear();
   SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
   ListBox_ResetContent(list_);
   for (int i = 0; i < static_cast<int>(entries_.size()); ++i) {
     const Entry& e = entries_[i];
-    bool found = false;
-    if (e.tag == kTagTextHistory || e.tag == kTagSavedTexts) {
-      const TextList& list = e.tag == kTagTextHistory ? lists_.clipItems : lists_.textItems;
-      found = e.index < list.Count() && query.MatchesText(list.Record(e.index));
-    } else {
-      found = query.MatchesPhrase(tables.CustomCaptions[e.tag][e.index + 1],
-                                  tables.CustomTexts[e.tag][e.index + 1]);
-    }
-    if (!found) continue;
+    const TClipRec* rec = RecordOf(e);
+    const bool shown = rec ? std::find(found.begin(), found.end(), rec) != found.end()
+                           : query_.MatchesPhrase(tables.CustomCaptions[e.tag][e.index + 1],
+                                                  tables.CustomTexts[e.tag][e.index + 1]);
+    if (!shown) continue;
     rows_.push_back(i);
     ListBox_AddString(list_, e.shown.c_str());
   }
@@ -141,6 +183,13 @@ void CaretSearch::MoveSelection(int delta) {
 }
 
 void CaretSearch::Choose() {
+  // A search still under way is finished first: Enter takes the first entry it finds.
+  if (run_) {
+    while (!run_->Step(SIZE_MAX)) {
+    }
+    KillTimer(hwnd(), kTimerSearch);
+    ShowRows();
+  }
   const int row = ListBox_GetCurSel(list_);
   if (row < 0 || row >= static_cast<int>(rows_.size())) return;
   const Entry chosen = entries_[rows_[row]];
@@ -152,6 +201,8 @@ void CaretSearch::Choose() {
 }
 
 void CaretSearch::Cancel() {
+  run_.reset();
+  KillTimer(hwnd(), kTimerSearch);
   closing_ = true;
   ShowWindow(hwnd(), SW_HIDE);
   closing_ = false;
@@ -192,6 +243,12 @@ LRESULT CaretSearch::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SIZE:
       Layout();
+      return 0;
+    case WM_TIMER:
+      if (wp == kTimerSearch) {
+        KillTimer(hwnd(), kTimerSearch);
+        ContinueSearch();
+      }
       return 0;
     case WM_ACTIVATE:
       // Like a menu, the window goes when the user turns to another; nothing is pasted.

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ class CaretSearch : public Window {
   void Create(HFONT font);
   // Shows the window with its top left at the screen point, emptied, the focus in the field.
   void Open(POINT at);
+  // A list changed while the window is open: its entries are read again and searched anew, since
+  // a search under way holds the records and the rows stand for indices in the lists.
+  void ListsChanged();
   // Up, Down, Enter and Esc in the field or the list, before they are dispatched.
   bool PreTranslateMessage(const MSG& msg);
 
@@ -49,7 +53,12 @@ class CaretSearch : public Window {
     std::wstring shown;
   };
   void Collect();
+  // Starts the search for the field's query; the texts are searched in slices (ContinueSearch),
+  // the phrases at once, and the rows show once all is decided.
   void Filter();
+  void ContinueSearch();
+  void ShowRows();
+  const TClipRec* RecordOf(const Entry& e) const;
   void Choose();
   void Cancel();
   void MoveSelection(int delta);
@@ -61,6 +70,8 @@ class CaretSearch : public Window {
   HWND list_ = nullptr;
   std::vector<Entry> entries_;
   std::vector<int> rows_;  // the entries the list shows, row by row
+  std::unique_ptr<SearchRun> run_;
+  SearchQuery query_;
   bool closing_ = false;
 };
 

@@ -129,6 +129,7 @@ int ListViews::SelectedCount() const {
 void ListViews::SyncListBox(Tab tab) {
   HWND box = ListBoxOf(tab);
   if (filter_) filter_->ListChanged(tab);
+  if (onListChanged) onListChanged(tab);
   const bool filtering = filter_ && filter_->Filtering(tab);
   std::vector<int>& rows = rows_[static_cast<int>(tab)];
   rows.clear();

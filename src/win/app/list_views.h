@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ class ListViews {
   void SyncListBox(Tab tab);
   void SyncSelectionFromListBox(Tab tab);
   void SetRowFilter(RowFilter* filter) { filter_ = filter; }
+  // Told at every SyncListBox, before the box is filled: the list may have changed.
+  std::function<void(Tab)> onListChanged;
   // The entries the list box shows, by their index in the list, row by row.
   const std::vector<int>& ShownRows(Tab tab) const { return rows_[static_cast<int>(tab)]; }
 

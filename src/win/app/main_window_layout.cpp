@@ -34,6 +34,9 @@ void TfrmMirva::CreateControls() {
   views_.MemoView().onDblClick = [this] { editMode_.MemoPreviewDblClick(); };
   search_.Create(hwnd(), uiFont_.get(), kIdSearch, kTimerSearch);
   views_.SetRowFilter(&search_);
+  views_.onListChanged = [this](Tab tab) {
+    if (tab != Tab::Graphic) caretSearch_.ListsChanged();
+  };
   search_.onResultShown = [this] {
     SetCountCaption();
     if (ActiveTab() == Tab::Graphic) {
