@@ -106,6 +106,26 @@ TEST_F(HotKeyDialogTest, StoresWhatTheControlHolds) {
   }
 }
 
+// The search window's key: none until set, stored like the others, refused when it takes another's key.
+TEST_F(HotKeyDialogTest, SearchWindowKeyIsNoneUntilSetAndCollidesLikeTheOthers) {
+  LRESULT shown = -1;
+  EXPECT_TRUE(Show({[&] { shown = KeyOf(TfrmHotKey::PopupFKey); },
+                    SetKey(TfrmHotKey::PopupFKey, MAKEWORD('F', HOTKEYF_ALT | HOTKEYF_SHIFT)),
+                    Click(TfrmHotKey::ButOK)}));
+  EXPECT_EQ(shown, 0);
+  EXPECT_EQ(settings_.PopupF, "Shift+Alt+F");
+
+  MessageBoxFound box;
+  EXPECT_FALSE(Show({SetKey(TfrmHotKey::PopupFKey, MAKEWORD('C', HOTKEYF_ALT)), Click(TfrmHotKey::ButOK),
+                     [&] {
+                       box = FindMessageBox();
+                       if (box.box) PostMessageW(box.box, WM_COMMAND, IDOK, 0);
+                     },
+                     Click(TfrmHotKey::ButCan)}));
+  EXPECT_EQ(box.text, "ホットキーが衝突しているため、登録できません。");
+  EXPECT_EQ(settings_.PopupF, "Shift+Alt+F");
+}
+
 TEST_F(HotKeyDialogTest, CollisionIsRefusedAndCancelKeepsAndReRegistersTheOldKeys) {
   MessageBoxFound box;
   LRESULT afterRefusal = 0;

@@ -15,6 +15,8 @@
 
 namespace mirvane {
 
+struct FoldedText;
+
 struct TClipRec {
   std::string Text;      // the whole text, exactly as it was added
   std::int32_t Len = 0;  // byte length of Text
@@ -25,6 +27,8 @@ struct TClipRec {
   // to. A record never changes once in a list (an edit makes a new one), so only the
   // history files set it, on a const list.
   mutable std::string StoredIn;
+  // The text folded for the search, made by the first search that looks at it (search_query.h).
+  mutable std::shared_ptr<const FoldedText> Folded;
 };
 
 struct TGrhClipRec {

@@ -37,4 +37,9 @@ bool BuildHistoryMenu(PopupKind kind, const HistoryMenuInput& input, MenuModel& 
   return buildCustomMenu(menu);
 }
 
+void AppendSearchItem(MenuModel& menu) {
+  menu.Add("-");
+  menu.Add("検索(&F)...", kTagSearch, true);
+}
+
 }  // namespace mirvane

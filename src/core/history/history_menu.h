@@ -37,6 +37,10 @@ using CustomMenuBuilder = std::function<bool(MenuModel&)>;
 bool BuildHistoryMenu(PopupKind kind, const HistoryMenuInput& input, MenuModel& menu,
                       const CustomMenuBuilder& buildCustomMenu);
 
+// The history menu's last item, "検索(&F)...", after a separator: it comes after every section and
+// group, so that theirs keep their places and keys.
+void AppendSearchItem(MenuModel& menu);
+
 // "[B]title<640×480>": only the title is cut to maxMenuLen bytes.
 std::string GraphicCaption(const GraphicMenuEntry& entry, int maxMenuLen);
 

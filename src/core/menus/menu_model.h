@@ -12,6 +12,8 @@ namespace mirvane {
 inline constexpr int kTagTextHistory = 99;
 inline constexpr int kTagSavedTexts = 100;
 inline constexpr int kTagGraphicHistory = 101;
+// The history menu's last item, which opens the search window instead of pasting.
+inline constexpr int kTagSearch = 102;
 
 struct MenuItem {
   std::string caption;  // code page 932 bytes, handed to the menu unchanged ("-" draws a separator)

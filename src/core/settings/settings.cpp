@@ -58,6 +58,7 @@ const Entry kSchema[] = {
     {"HotKey", "Active", HotKeyOrOption<&Settings::Active>, 0, "ALT+A"},
     {"HotKey", "PopupR", HotKeyOrOption<&Settings::PopupR>, 0, "ALT+C"},
     {"HotKey", "PopupS", HotKeyOrOption<&Settings::PopupS>, 0, ""},
+    {"HotKey", "PopupF", HotKeyOrOption<&Settings::PopupF>, 0, ""},
 
     {"Option", "ClipViewStop", HotKeyOrOption<&Settings::ClipViewStop>, 0},
     {"Option", "AppIcon", HotKeyOrOption<&Settings::AppIcon>, 0},

@@ -23,6 +23,7 @@ struct Settings {
   std::string Active;
   std::string PopupR;
   std::string PopupS;
+  std::string PopupF;  // the search window at the caret
 
   // Option
   bool ClipViewStop = false;

@@ -114,8 +114,16 @@ unsigned HotKeyModifiers(const Shortcut& shortcut) {
 }
 
 bool HotKeysCollide(const Shortcut& active, const Shortcut& popupR, const Shortcut& popupS) {
-  const auto same = [](const Shortcut& a, const Shortcut& b) { return !a.IsEmpty() && a == b; };
-  return same(active, popupR) || same(active, popupS) || same(popupR, popupS);
+  return HotKeysCollide({active, popupR, popupS});
+}
+
+bool HotKeysCollide(std::initializer_list<Shortcut> keys) {
+  for (auto a = keys.begin(); a != keys.end(); ++a) {
+    for (auto b = a + 1; b != keys.end(); ++b) {
+      if (!a->IsEmpty() && *a == *b) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace mirvane

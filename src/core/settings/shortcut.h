@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -48,5 +49,7 @@ unsigned HotKeyModifiers(const Shortcut& shortcut);
 // the controls hold them, not as their texts read back: Alt+keypad 1 is written
 // "Alt+Num 1" but reads back as Alt+1, and is another key.
 bool HotKeysCollide(const Shortcut& active, const Shortcut& popupR, const Shortcut& popupS);
+// The same over any number of hot keys (the search window's too).
+bool HotKeysCollide(std::initializer_list<Shortcut> keys);
 
 }  // namespace mirvane

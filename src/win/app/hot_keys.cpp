@@ -27,7 +27,8 @@ void HotKeys::RegisterHotKeys() {
   registered_ = true;
   const std::pair<const std::string*, int> keys[] = {{&settings_.Active, kHotKeyActive},
                                                      {&settings_.PopupR, kHotKeyPopupR},
-                                                     {&settings_.PopupS, kHotKeyPopupS}};
+                                                     {&settings_.PopupS, kHotKeyPopupS},
+                                                     {&settings_.PopupF, kHotKeyPopupF}};
   for (const auto& [text, id] : keys) {
     if (text->empty()) continue;
     const Shortcut shortcut = TextToShortcut(*text, *keyNames_);
@@ -43,6 +44,7 @@ void HotKeys::UnregisterHotKeys() {
   if (!settings_.Active.empty()) UnregisterHotKey(owner_, kHotKeyActive);
   if (!settings_.PopupR.empty()) UnregisterHotKey(owner_, kHotKeyPopupR);
   if (!settings_.PopupS.empty()) UnregisterHotKey(owner_, kHotKeyPopupS);
+  if (!settings_.PopupF.empty()) UnregisterHotKey(owner_, kHotKeyPopupF);
 }
 
 void HotKeys::mnuOptHotKeyClick() {

@@ -1,4 +1,4 @@
-// The program's three hot keys: registered from the settings, released at the exit, and their dialog.
+// The program's four hot keys: registered from the settings, released at the exit, and their dialog.
 #pragma once
 
 #include <windows.h>

@@ -44,7 +44,8 @@ void ListViews::Create(HWND parent, HFONT uiFont) {
     item.pszText = text.data();
     TabCtrl_InsertItem(tab_, i, &item);
   }
-  const DWORD listStyle = WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT;
+  const DWORD listStyle = WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT |
+                          LBS_OWNERDRAWFIXED | LBS_HASSTRINGS;
   lists_[0] = CreateChild(L"LISTBOX", L"", WS_VISIBLE | listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, parent,
                           kIdLstClip);
   lists_[1] = CreateChild(L"LISTBOX", L"", listStyle | LBS_EXTENDEDSEL, WS_EX_CLIENTEDGE, parent, kIdLstText);
@@ -96,8 +97,14 @@ void ListViews::ApplyListFont(const ListFont& f) {
   const std::wstring name = Wide(f.Name.empty() ? std::string("ＭＳ Ｐゴシック") : f.Name);
   lstrcpynW(lf.lfFaceName, name.c_str(), LF_FACESIZE);
   listFont_.reset(CreateFontIndirectW(&lf));
+  lf.lfWeight = FW_BOLD;
+  matchFont_.reset(CreateFontIndirectW(&lf));
+  MEASUREITEMSTRUCT measure{};
+  MeasureItem(&measure);
   for (HWND h : {lists_[0], lists_[1], lists_[2]}) {
-    if (h) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.get()), TRUE);
+    if (!h) continue;
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.get()), TRUE);
+    SendMessageW(h, LB_SETITEMHEIGHT, 0, static_cast<LPARAM>(measure.itemHeight));
   }
   memoView_.SetFont(listFont_.get());
 }
@@ -121,13 +128,18 @@ int ListViews::SelectedCount() const {
 
 void ListViews::SyncListBox(Tab tab) {
   HWND box = ListBoxOf(tab);
+  if (filter_) filter_->ListChanged(tab);
+  if (onListChanged) onListChanged(tab);
+  const bool filtering = filter_ && filter_->Filtering(tab);
+  std::vector<int>& rows = rows_[static_cast<int>(tab)];
+  rows.clear();
   const int top = ListBox_GetTopIndex(box);
   SendMessageW(box, WM_SETREDRAW, FALSE, 0);
   ListBox_ResetContent(box);
   // The rows' memory in one piece up front, not grown row by row.
-  const int rows = tab == Tab::Graphic ? graphicItems_.Count() : TextListOf(tab).Count();
-  SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(rows),
-               static_cast<LPARAM>(rows) * static_cast<LPARAM>((kDisplayLineBytes + 1) * sizeof(wchar_t)));
+  const int count = tab == Tab::Graphic ? graphicItems_.Count() : TextListOf(tab).Count();
+  SendMessageW(box, LB_INITSTORAGE, static_cast<WPARAM>(count),
+               static_cast<LPARAM>(count) * static_cast<LPARAM>((kDisplayLineBytes + 1) * sizeof(wchar_t)));
   int widest = 0;
   HDC dc = GetDC(box);
   HGDIOBJ old = SelectObject(dc, listFont_.get());
@@ -139,18 +151,34 @@ void ListViews::SyncListBox(Tab tab) {
     widest = std::max(widest, static_cast<int>(size.cx));
   };
   if (tab == Tab::Graphic) {
-    for (int i = 0; i < graphicItems_.Count(); ++i) add(Wide(graphicItems_.Line(i)));
-    ListBox_SetCurSel(box, graphicItems_.Current());
+    for (int i = 0; i < graphicItems_.Count(); ++i) {
+      if (filtering && !filter_->Shown(tab, i)) continue;
+      rows.push_back(i);
+      add(Wide(graphicItems_.Line(i)));
+    }
+    const auto current = std::find(rows.begin(), rows.end(), graphicItems_.Current());
+    if (current == rows.end()) {
+      if (graphicItems_.Current() >= 0) graphicItems_.SetCurrent(-1);
+    } else {
+      ListBox_SetCurSel(box, static_cast<int>(current - rows.begin()));
+    }
   } else {
-    const TextList& list = TextListOf(tab);
+    TextList& list = TextListOf(tab);
     for (int i = 0; i < list.Count(); ++i) {
+      if (filtering && !filter_->Shown(tab, i)) {
+        list.Select(i, false);
+        continue;
+      }
+      const int row = static_cast<int>(rows.size());
+      rows.push_back(i);
       // A text kept with its original shows the original's characters, cut where its line is.
       const std::u16string& original = list.Record(i).Original;
       add(original.empty() ? Wide(list.Line(i))
                            : WideOf(CutUnicode(original, list.Line(i).size(), Cp932Codec())));
-      if (list.IsSelected(i)) ListBox_SetSel(box, TRUE, i);
+      if (list.IsSelected(i)) ListBox_SetSel(box, TRUE, row);
     }
-    if (list.Current() >= 0) ListBox_SetCaretIndex(box, list.Current());
+    const auto current = std::find(rows.begin(), rows.end(), list.Current());
+    if (current != rows.end()) ListBox_SetCaretIndex(box, static_cast<int>(current - rows.begin()));
   }
   SelectObject(dc, old);
   ReleaseDC(box, dc);
@@ -162,19 +190,33 @@ void ListViews::SyncListBox(Tab tab) {
 
 void ListViews::SyncSelectionFromListBox(Tab tab) {
   HWND box = ListBoxOf(tab);
+  const std::vector<int>& rows = rows_[static_cast<int>(tab)];
+  const auto indexOf = [&](int row) {
+    return row >= 0 && row < static_cast<int>(rows.size()) ? rows[row] : -1;
+  };
   if (tab == Tab::Graphic) {
-    graphicItems_.SetCurrent(ListBox_GetCurSel(box));
+    graphicItems_.SetCurrent(indexOf(ListBox_GetCurSel(box)));
     return;
   }
   TextList& list = TextListOf(tab);
-  for (int i = 0; i < list.Count(); ++i) list.Select(i, ListBox_GetSel(box, i) > 0);
-  const int caret = ListBox_GetCaretIndex(box);
+  for (int i = 0; i < list.Count(); ++i) list.Select(i, false);
+  for (int row = 0; row < static_cast<int>(rows.size()); ++row) {
+    if (rows[row] < list.Count()) list.Select(rows[row], ListBox_GetSel(box, row) > 0);
+  }
+  const int caret = indexOf(ListBox_GetCaretIndex(box));
   list.SetCurrent(caret < list.Count() ? caret : -1);
 }
 
 std::string ListViews::CountCaption() const {
-  return std::string("ミルベイン-(") + std::to_string(CurrentIndex() + 1) + "/" +
-         std::to_string(CurrentCount()) + ")";
+  if (!filter_ || !filter_->Filtering(activeTab_)) {
+    return std::string("ミルベイン-(") + std::to_string(CurrentIndex() + 1) + "/" +
+           std::to_string(CurrentCount()) + ")";
+  }
+  const std::vector<int>& rows = rows_[static_cast<int>(activeTab_)];
+  const auto current = std::find(rows.begin(), rows.end(), CurrentIndex());
+  const int row = current == rows.end() ? 0 : static_cast<int>(current - rows.begin()) + 1;
+  const std::string found = std::to_string(rows.size());
+  return std::string("ミルベイン-(") + std::to_string(row) + "/" + found + ") 検索: " + found + "件";
 }
 
 void ListViews::SetPreviewBlue(bool blue) {
@@ -281,6 +323,67 @@ void ListViews::SetQuote(bool quote) {
 }
 
 void ListViews::ChkInyoClick() { FQuote = Button_GetCheck(chkInyo_) == BST_CHECKED; }
+
+void ListViews::MeasureItem(MEASUREITEMSTRUCT* item) const {
+  HDC dc = GetDC(parent_);
+  HGDIOBJ old = SelectObject(dc, listFont_ ? listFont_.get() : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(parent_, dc);
+  item->itemHeight = static_cast<UINT>(tm.tmHeight + tm.tmExternalLeading);
+}
+
+void ListViews::DrawItem(const DRAWITEMSTRUCT* item) const {
+  HDC dc = item->hDC;
+  RECT r = item->rcItem;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  if (item->itemID != static_cast<UINT>(-1)) {
+    const int length = static_cast<int>(SendMessageW(item->hwndItem, LB_GETTEXTLEN, item->itemID, 0));
+    std::wstring row(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+    row.resize(static_cast<std::size_t>(std::max<LRESULT>(
+        0, SendMessageW(item->hwndItem, LB_GETTEXT, item->itemID, reinterpret_cast<LPARAM>(row.data())))));
+    const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
+    const COLORREF fore = GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT);
+    HBRUSH brush = CreateSolidBrush(back);
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+    const Tab tab = item->hwndItem == lists_[1]   ? Tab::Text
+                    : item->hwndItem == lists_[2] ? Tab::Graphic
+                                                  : Tab::Clip;
+    std::vector<std::pair<std::size_t, std::size_t>> parts;
+    if (filter_ && filter_->Filtering(tab)) parts = filter_->MatchedParts(tab, U16Of(row));
+    // The row in pieces, plain and found, one after the other; the box clips what lies past its edge.
+    HGDIOBJ old = SelectObject(dc, listFont_.get());
+    SetBkMode(dc, OPAQUE);
+    int x = r.left + 2;
+    std::size_t at = 0;
+    const auto draw = [&](std::size_t from, std::size_t to, bool found) {
+      if (to <= from) return;
+      SelectObject(dc, found ? matchFont_.get() : listFont_.get());
+      SetTextColor(dc, found && !selected ? RGB(0, 0, 0) : fore);
+      SetBkColor(dc, found && !selected ? RGB(255, 232, 128) : back);
+      const int count = static_cast<int>(to - from);
+      SIZE size{};
+      GetTextExtentPoint32W(dc, row.data() + from, count, &size);
+      RECT piece{x, r.top, std::min<LONG>(x + size.cx, r.right), r.bottom};
+      if (piece.left < piece.right) {
+        ExtTextOutW(dc, x, r.top, ETO_CLIPPED | ETO_OPAQUE, &piece, row.data() + from,
+                    static_cast<UINT>(count), nullptr);
+      }
+      x += size.cx;
+    };
+    for (const auto& [begin, end] : parts) {
+      if (begin >= row.size() || x >= r.right) break;
+      draw(at, begin, false);
+      draw(begin, std::min(end, row.size()), true);
+      at = std::min(end, row.size());
+    }
+    if (x < r.right) draw(at, row.size(), false);
+    SelectObject(dc, old);
+  }
+  if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);
+}
 
 void ListViews::SetImeForFocus(HWND focus) const {
   const bool isList = IsListBox(focus);

@@ -5,8 +5,12 @@
 #include <windows.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/history/clip_list.h"
 #include "core/settings/settings.h"
@@ -19,6 +23,21 @@ class PreviewPane;
 
 // The tabs of MainPage, in their order.
 enum class Tab { Clip = 0, Text = 1, Graphic = 2 };
+
+// Which entries of a list show while a search filters it (list_search.h).
+class RowFilter {
+ public:
+  virtual bool Filtering(Tab tab) const = 0;
+  virtual bool Shown(Tab tab, int index) = 0;
+  // The list box is about to show the list anew: its entries may have changed.
+  virtual void ListChanged(Tab tab) = 0;
+  // Where the query occurs in a row as shown: [begin, end) ranges of its units.
+  virtual std::vector<std::pair<std::size_t, std::size_t>> MatchedParts(Tab tab,
+                                                                        std::u16string_view row) const = 0;
+
+ protected:
+  ~RowFilter() = default;
+};
 
 class ListViews {
  public:
@@ -52,10 +71,18 @@ class ListViews {
   int SelectedCount() const;
 
   // The list box mirrors its list: lines, selection and current item are re-read after every change.
+  // While a search filters the list, the box shows the entries found, and entries left out are
+  // no longer selected, so that every command acts on what the user sees.
   void SyncListBox(Tab tab);
   void SyncSelectionFromListBox(Tab tab);
+  void SetRowFilter(RowFilter* filter) { filter_ = filter; }
+  // Told at every SyncListBox, before the box is filled: the list may have changed.
+  std::function<void(Tab)> onListChanged;
+  // The entries the list box shows, by their index in the list, row by row.
+  const std::vector<int>& ShownRows(Tab tab) const { return rows_[static_cast<int>(tab)]; }
 
-  // "ミルベイン-(current/count)" for the active tab.
+  // "ミルベイン-(current/count)" for the active tab; while a search filters it, counted among
+  // the entries found, with their number: "ミルベイン-(1/3) 検索: 3件".
   std::string CountCaption() const;
   // The text preview, blue when it is the text a paste would insert now.
   // The joined selection, its originals where it has them.
@@ -86,6 +113,11 @@ class ListViews {
   void SetQuote(bool quote);
   void ChkInyoClick();
 
+  // The rows are drawn here (owner-drawn boxes that keep their strings), so that the part a search
+  // found can be marked: bold on a highlight, within the row's visible part.
+  void MeasureItem(MEASUREITEMSTRUCT* item) const;
+  void DrawItem(const DRAWITEMSTRUCT* item) const;
+
   // The Japanese input method is off while a list has the focus and on in the preview text.
   void SetImeForFocus(HWND focus) const;
 
@@ -115,6 +147,9 @@ class ListViews {
   std::wstring hintText_;
   std::unique_ptr<PreviewPane> preview_;
   UniqueFont listFont_;
+  UniqueFont matchFont_;  // the list font in bold, for the parts a search found
+  RowFilter* filter_ = nullptr;
+  std::array<std::vector<int>, 3> rows_;
 };
 
 }  // namespace mirvane::win

@@ -4,6 +4,7 @@
 #include "app/main_window_ids.h"
 #include "res/resource.h"
 #include "ui/application.h"
+#include "ui/dpi.h"
 #include "ui/text.h"
 #include "ui/tool_bar.h"
 
@@ -29,6 +30,9 @@ constexpr ToolButtonSpec kMainButtons[] = {
     {kToMainHelp, 8, BTNS_BUTTON | BTNS_DROPDOWN, "ヘルプ情報"},
 };
 
+// The search button shows its word, after the others; the table serves its hint.
+constexpr ToolButtonSpec kSearchButton[] = {{kToMainSearch, 0, BTNS_BUTTON, "検索(F3)"}};
+
 HWND CreateChild(const wchar_t* cls, DWORD style, DWORD exStyle, HWND parent, int id) {
   return CreateWindowExW(exStyle, cls, L"", WS_CHILD | style, 0, 0, 0, 0, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), Application::Instance(), nullptr);
@@ -47,6 +51,23 @@ void MainToolBar::Create(HWND parent) {
       WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NODIVIDER | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
       rebar_, kIdToolBar);
   toolImages_ = SetUpToolBar(toolBar_, kMainButtons, IDB_TOOLBAR16, IDB_TOOLBAR24);
+  // Mixed buttons: only the search button shows a text, beside no image.
+  SetWindowLongW(toolBar_, GWL_STYLE, GetWindowLongW(toolBar_, GWL_STYLE) | TBSTYLE_LIST);
+  SendMessageW(toolBar_, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS);
+  const std::wstring searchText = Wide("検索");
+  TBBUTTON search[2] = {};
+  search[0].iBitmap = ScaleForDpi(6, DpiOf(toolBar_));
+  search[0].fsStyle = BTNS_SEP;
+  search[1].iBitmap = I_IMAGENONE;
+  search[1].idCommand = kToMainSearch;
+  search[1].fsState = TBSTATE_ENABLED;
+  search[1].fsStyle = BTNS_BUTTON | BTNS_SHOWTEXT | BTNS_AUTOSIZE;
+  search[1].iString = reinterpret_cast<INT_PTR>(searchText.c_str());
+  SendMessageW(toolBar_, TB_ADDBUTTONSW, 2, reinterpret_cast<LPARAM>(search));
+  // The list style would size every button for a text: the image buttons keep their own size.
+  const UINT dpi = DpiOf(toolBar_);
+  const int image = dpi >= 144 ? 24 : 16;
+  SendMessageW(toolBar_, TB_SETBUTTONSIZE, 0, MAKELPARAM(ScaleForDpi(24, dpi), image + ScaleForDpi(6, dpi)));
   SIZE ideal{};
   SendMessageW(toolBar_, TB_GETIDEALSIZE, FALSE, reinterpret_cast<LPARAM>(&ideal));
   const DWORD buttonSize = static_cast<DWORD>(SendMessageW(toolBar_, TB_GETBUTTONSIZE, 0, 0));
@@ -109,7 +130,9 @@ bool MainToolBar::ButtonEnabled(int id) const {
   return SendMessageW(toolBar_, TB_ISBUTTONENABLED, static_cast<WPARAM>(id), 0) != 0;
 }
 
-bool MainToolBar::GetHint(NMTTDISPINFOW* info) { return ToolButtonHint(kMainButtons, info, hint_); }
+bool MainToolBar::GetHint(NMTTDISPINFOW* info) {
+  return ToolButtonHint(kMainButtons, info, hint_) || ToolButtonHint(kSearchButton, info, hint_);
+}
 
 void MainToolBar::ShowDropDown(int id) {
   ShowButtonMenu(toolBar_, id, id == kToMainOpt ? optMenu_.get() : helpMenu_.get(), parent_);

@@ -96,6 +96,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       CreateControls();
       hotKeys_.Create(hwnd());
       popups_.Create(hwnd());
+      caretSearch_.Create(uiFont_.get());
+      popups_.onSearch = [this](POINT at) { caretSearch_.Open(at); };
       tray_.Create(hwnd());
       fileDrop_.Create(hwnd());
       frmOption_.Create(hwnd());
@@ -148,6 +150,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kTimerClip) watcher_.TimerClipTimer();
       if (wp == kTimerHideDialogs) popups_.HideAskedDialogs();
+      if (wp == kTimerSearch) search_.OnTimer();
       return 0;
     case WM_HOTKEY:
       WMHotKey(wp);
@@ -195,6 +198,18 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_NOTIFY:
       return OnNotify(reinterpret_cast<NMHDR*>(lp));
+    case WM_MEASUREITEM: {
+      auto* item = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+      if (item->CtlType != ODT_LISTBOX) return Default(msg, wp, lp);
+      views_.MeasureItem(item);
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+      if (!views_.IsListBox(item->hwndItem)) return Default(msg, wp, lp);
+      views_.DrawItem(item);
+      return TRUE;
+    }
     case WM_CONTEXTMENU: {
       const HWND target = reinterpret_cast<HWND>(wp);
       if (!views_.IsListBox(target)) return Default(msg, wp, lp);
@@ -317,6 +332,9 @@ void TfrmMirva::WMHotKey(WPARAM id) {
     case kHotKeyPopupS:
       popups_.ShowPopupMenu(PopupKind::Custom, settings_.PopupDspMode, false, toolBar_.OnTop());
       break;
+    case kHotKeyPopupF:
+      popups_.ShowSearchWindow(settings_.PopupDspMode);
+      break;
     default:
       break;
   }
@@ -436,6 +454,19 @@ FileDrop::Host TfrmMirva::MakeDropHost() {
     return std::vector<HWND>{views_.CurrentListBox(), views_.ListBoxOf(Tab::Graphic)};
   };
   host.target = &dropInto_;
+  return host;
+}
+
+CaretSearch::Host TfrmMirva::MakeCaretSearchHost() {
+  CaretSearch::Host host;
+  host.customTables = [this]() -> const CustomTables& { return popups_.CustomTexts(); };
+  host.restoreTarget = [this] {
+    if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
+  };
+  // Exactly what choosing the entry in the history menu posts.
+  host.paste = [this](int tag, int index) {
+    PostMessageW(hwnd(), kWmPasteItem, static_cast<WPARAM>(tag), static_cast<LPARAM>(index));
+  };
   return host;
 }
 

@@ -8,12 +8,14 @@
 #include <memory>
 #include <string>
 
+#include "app/caret_search.h"
 #include "app/clipboard_watcher.h"
 #include "app/edit_mode.h"
 #include "app/file_drop.h"
 #include "app/hot_keys.h"
 #include "app/item_saving.h"
 #include "app/list_menus.h"
+#include "app/list_search.h"
 #include "app/list_undo.h"
 #include "app/list_views.h"
 #include "app/main_tool_bar.h"
@@ -129,6 +131,8 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   void MainPageChange();
   void SelectTab(Tab tab);
   void SBarClick();
+  // Down or Enter in the search field: the first entry found, selected, with the focus.
+  void FocusFirstMatch();
   void mnuAppTaskInClick();
   void mnuOptFontClick();
   void mnuOptOptionClick();
@@ -147,6 +151,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
     TfrmMirva& window_;
   };
   FileDrop::Host MakeDropHost();
+  CaretSearch::Host MakeCaretSearchHost();
 
   // What edit mode borrows from the window.
   HWND MainWindow() const override { return hwnd(); }
@@ -184,12 +189,14 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   // The parts, in the order they are made.
   MainToolBar toolBar_;
   ListViews views_{clipItems_, textItems_, graphicItems_};
+  ListSearch search_{views_, clipItems_, textItems_, graphicItems_};
   ListMenus listMenus_;
   ListUndo undo_;
   ClipboardWatcher watcher_{settings_, *this, [this] { return FEditMode; }};
   PasteTarget target_;
   HotKeys hotKeys_{settings_};
   PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
+  CaretSearch caretSearch_{PopupLists{clipItems_, textItems_, graphicItems_}, MakeCaretSearchHost()};
   TrayCommands tray_{*this};
   ItemSaving saving_{*this};
   DropInto dropInto_{*this};

@@ -57,6 +57,11 @@ void TfrmMirva::UpdateListCommands(bool hasItems) {
       down = false;
     }
   }
+  // While a search filters the list, its neighbours on screen are not its neighbours in the list.
+  if (search_.FilteringActive()) {
+    up = false;
+    down = false;
+  }
   toolBar_.EnableButton(kToMainUp, up);
   toolBar_.EnableButton(kToMainDown, down);
   listMenus_.EnableMoves(up, down);
@@ -200,11 +205,27 @@ void TfrmMirva::SelectTab(Tab tab) {
 
 void TfrmMirva::MainPageChange() {
   views_.MainPageChange();
+  search_.OnTabChanged();
   if (ActiveTab() == Tab::Graphic) {
     ShowGraphicItem();
   } else {
     ShowTextItems();
   }
+}
+
+void TfrmMirva::FocusFirstMatch() {
+  const HWND box = views_.CurrentListBox();
+  if (ListBox_GetCount(box) == 0) return;
+  SetFocus(box);
+  if ((GetWindowLongW(box, GWL_STYLE) & LBS_EXTENDEDSEL) != 0) {
+    ListBox_SetSel(box, FALSE, -1);
+    ListBox_SetSel(box, TRUE, 0);
+    ListBox_SetCaretIndex(box, 0);
+  } else {
+    ListBox_SetCurSel(box, 0);
+  }
+  ListBox_SetTopIndex(box, 0);
+  lstClipClick();
 }
 
 void TfrmMirva::SBarClick() {
@@ -257,6 +278,10 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     if (code == EN_SETFOCUS) views_.SetImeForFocus(control);
     return;
   }
+  if (control && id == kIdSearch) {
+    if (code == EN_CHANGE) search_.OnFieldChange();
+    return;
+  }
   if (control && id == kIdChkInyo) {
     if (code == BN_CLICKED) views_.ChkInyoClick();
     return;
@@ -305,6 +330,9 @@ void TfrmMirva::OnCommand(int id, int code, HWND control) {
     case kMnuLstTaskIn:
     case kMnuGraLstTaskIn:
       mnuAppTaskInClick();
+      break;
+    case kToMainSearch:
+      if (!FEditMode) search_.Open();
       break;
     case kToMainTop:
       SetTopMost(hwnd(), toolBar_.OnTop());
@@ -367,6 +395,7 @@ LRESULT TfrmMirva::OnNotify(NMHDR* hdr) {
 // The keys the window sees before its controls, in the order the window matches them:
 // the focused list's menu shortcuts, the window-wide shortcuts, then the child keys.
 bool TfrmMirva::PreTranslateMessage(MSG& msg) {
+  if (caretSearch_.PreTranslateMessage(msg)) return true;
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN && msg.message != WM_CHAR) return false;
   if (msg.hwnd != hwnd() && !IsChild(hwnd(), msg.hwnd)) return false;
   // In edit mode Esc leaves it and the paging keys page; every other key belongs to the editor.
@@ -386,6 +415,24 @@ bool TfrmMirva::PreTranslateMessage(MSG& msg) {
     return true;
   }
   const HWND focus = GetFocus();
+  if (!FEditMode && msg.message == WM_KEYDOWN && msg.wParam == VK_F3 && GetKeyState(VK_CONTROL) >= 0 &&
+      GetKeyState(VK_MENU) >= 0) {
+    search_.Open();
+    return true;
+  }
+  // The search field's own keys: Esc ends the search, Down and Enter go to what it found.
+  if (focus && focus == search_.Field()) {
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+      search_.Close();
+      return true;
+    }
+    if (msg.message == WM_KEYDOWN && (msg.wParam == VK_DOWN || msg.wParam == VK_RETURN)) {
+      FocusFirstMatch();
+      return true;
+    }
+    if (msg.message == WM_CHAR && (msg.wParam == '\r' || msg.wParam == 0x1B)) return true;
+    if (msg.message == WM_KEYDOWN && msg.wParam != VK_TAB && GetKeyState(VK_CONTROL) >= 0) return false;
+  }
   const bool inList = views_.IsListBox(focus);
   const bool graphic = focus == views_.ListBoxOf(Tab::Graphic);
   if (msg.message == WM_CHAR) {

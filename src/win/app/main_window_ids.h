@@ -8,6 +8,7 @@ namespace mirvane::win {
 // Timers.
 inline constexpr UINT_PTR kTimerClip = 1;
 inline constexpr UINT_PTR kTimerHideDialogs = 2;
+inline constexpr UINT_PTR kTimerSearch = 3;  // the search's next slice
 
 // Controls.
 enum : int {
@@ -22,6 +23,7 @@ enum : int {
   kIdSBar,
   kIdMemo,
   kIdGraPreview,
+  kIdSearch,
 };
 
 // Tool buttons of TBarMain.
@@ -35,6 +37,7 @@ enum : int {
   kToMainDown,
   kToMainOpt,
   kToMainHelp,
+  kToMainSearch,
 };
 
 // Menu commands.
@@ -92,6 +95,7 @@ inline constexpr WindowMenuItem kWindowMenuItems[] = {
 inline constexpr int kHotKeyActive = 101;
 inline constexpr int kHotKeyPopupR = 102;
 inline constexpr int kHotKeyPopupS = 103;
+inline constexpr int kHotKeyPopupF = 104;  // the search window at the caret
 
 // The command numbers of the popup menu items that paste (PasteCommands hands them out).
 inline constexpr int kPasteCommandBase = 0x1000;

@@ -32,6 +32,19 @@ void TfrmMirva::CreateControls() {
     if (!FEditMode) SBarClick();
   };
   views_.MemoView().onDblClick = [this] { editMode_.MemoPreviewDblClick(); };
+  search_.Create(hwnd(), uiFont_.get(), kIdSearch, kTimerSearch);
+  views_.SetRowFilter(&search_);
+  views_.onListChanged = [this](Tab tab) {
+    if (tab != Tab::Graphic) caretSearch_.ListsChanged();
+  };
+  search_.onResultShown = [this] {
+    SetCountCaption();
+    if (ActiveTab() == Tab::Graphic) {
+      ShowGraphicItem();
+    } else {
+      ShowTextItems();
+    }
+  };
   listMenus_.Create();
   views_.ApplyListFont(windowState_.font);
 
@@ -75,6 +88,11 @@ void TfrmMirva::FormResize() {
   dwp = DeferWindowPos(dwp, tab, nullptr, 0, top, width, panMain - check, SWP_NOZORDER | SWP_NOACTIVATE);
   RECT page{0, top, width, top + panMain - check};
   TabCtrl_AdjustRect(tab, FALSE, &page);
+  // The search field, while open, sits between the tabs and the list.
+  if (!views_.EditLayout()) {
+    search_.Place(dwp, page.left, page.top, page.right - page.left);
+    page.top += search_.Height();
+  }
   for (HWND list : views_.ListBoxes()) {
     dwp = DeferWindowPos(dwp, list, HWND_TOP, page.left, page.top, page.right - page.left,
                          page.bottom - page.top, SWP_NOACTIVATE);
@@ -156,6 +174,8 @@ bool TfrmMirva::OnSetCursor(LPARAM lp) {
 
 void TfrmMirva::ShowEditLayout(bool on) {
   if (on == views_.EditLayout()) return;
+  // Edit mode has the window to itself: the search ends, its selection kept.
+  if (on) search_.Close();
   views_.SetEditLayout(on);
   // Band 0 holds TBarMain, band 1 TBarEdit.
   SendMessageW(toolBar_.Rebar(), RB_SHOWBAND, 0, !on);

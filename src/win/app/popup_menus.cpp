@@ -110,9 +110,20 @@ bool PopupMenus::BuildHistoryMenu(PopupKind kind) {
   }
   HistoryMenuInput input{clipLines,         textLines,           graphics,
                          settings_.MaxMCnt, settings_.MaxmnuLen, settings_.RireAdd};
-  return mirvane::BuildHistoryMenu(kind, input, PopupMenu, [this](MenuModel& menu) {
+  const bool shown = mirvane::BuildHistoryMenu(kind, input, PopupMenu, [this](MenuModel& menu) {
     return mirvane::BuildCustomMenu(*customTexts_, settings_.GetCusFile, settings_.MaxmnuLen, menu);
   });
+  if (shown && kind == PopupKind::History) AppendSearchItem(PopupMenu);
+  return shown;
+}
+
+void PopupMenus::ShowSearchWindow(int positionMode) {
+  if (asking_) {
+    if (HWND dialog = GetActiveWindow()) SetForegroundWindow(dialog);
+    return;
+  }
+  menuPoint_ = target_.RememberForeground(positionMode);
+  if (onSearch) onSearch(menuPoint_);
 }
 
 void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop) {
@@ -123,6 +134,7 @@ void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, 
     return;
   }
   const POINT p = target_.RememberForeground(positionMode);
+  menuPoint_ = p;
   SetForegroundWindow(menuOwner_);
   if (fromTray) target_.FindPasteTarget(owner_, keepOnTop);
   int chosen = 0;
@@ -154,6 +166,10 @@ void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, 
 
 void PopupMenus::PasteMenuItemClick(int tag, int index) {
   if (asking_) return;
+  if (tag == kTagSearch) {
+    if (onSearch) onSearch(menuPoint_);
+    return;
+  }
   struct AskingFlag {
     bool& flag;
     explicit AskingFlag(bool& f) : flag(f) { flag = true; }

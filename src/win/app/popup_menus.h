@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -47,6 +48,13 @@ class PopupMenus : private MessageSink {
   void HideAskedDialogs();
   // A paste asks in the input wizard or the quote dialog: no other menu opens meanwhile.
   bool Asking() const { return asking_; }
+  // The search window's hot key: the window in front is remembered as for the menu, and the
+  // search window opens where the menu would.
+  void ShowSearchWindow(int positionMode);
+  // The custom text file's tables as last read.
+  const CustomTables& CustomTexts() const { return customTexts_->Tables(); }
+  // The history menu's "検索(&F)..." and the search window's hot key: where the window opens.
+  std::function<void(POINT at)> onSearch;
 
  private:
   bool BuildHistoryMenu(PopupKind kind);
@@ -61,6 +69,7 @@ class PopupMenus : private MessageSink {
   // for the menu's sake, it leaves the main window where it was in the z-order.
   HWND menuOwner_ = nullptr;
   bool asking_ = false;
+  POINT menuPoint_{};  // where the last menu opened, for the search window it may open
   MenuModel PopupMenu;
   std::unique_ptr<Win32CustomFileSource> customFiles_;
   std::unique_ptr<CustomTextStore> customTexts_;

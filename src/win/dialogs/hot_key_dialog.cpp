@@ -1,4 +1,4 @@
-// The hot key dialog: three hot key controls, the collision check and the stored text forms.
+// The hot key dialog: four hot key controls, the collision check and the stored text forms.
 #include "dialogs/hot_key_dialog.h"
 
 #include <commctrl.h>
@@ -52,7 +52,8 @@ const struct {
   int control;
 } kHotKeys[] = {{TfrmHotKey::grpActive, "ｱﾌﾟﾘｹｰｼｮﾝをｱｸﾃｨﾌﾞにする", TfrmHotKey::ActiveKey},
                 {TfrmHotKey::grpPopupR, "履歴ﾒﾆｭｰを表示する", TfrmHotKey::PopupRKey},
-                {TfrmHotKey::grpPopupS, "ｶｽﾀﾑﾒﾆｭｰを表示する", TfrmHotKey::PopupSKey}};
+                {TfrmHotKey::grpPopupS, "ｶｽﾀﾑﾒﾆｭｰを表示する", TfrmHotKey::PopupSKey},
+                {TfrmHotKey::grpPopupF, "検索ｳｨﾝﾄﾞｳを表示する", TfrmHotKey::PopupFKey}};
 
 constexpr const char* kExplanation =
     "ここでは、ﾎｯﾄｷｰの設定を行います。設定したいところにカーソルを移動して、設定するｷｰを押して下さい。";
@@ -159,16 +160,18 @@ void TfrmHotKey::FormShow() {
   SetKey(ActiveKey, settings_.Active);
   SetKey(PopupRKey, settings_.PopupR);
   SetKey(PopupSKey, settings_.PopupS);
+  SetKey(PopupFKey, settings_.PopupF);
 }
 
 void TfrmHotKey::ButOKClick() {
-  if (HotKeysCollide(KeyOf(ActiveKey), KeyOf(PopupRKey), KeyOf(PopupSKey))) {
+  if (HotKeysCollide({KeyOf(ActiveKey), KeyOf(PopupRKey), KeyOf(PopupSKey), KeyOf(PopupFKey)})) {
     MessageBoxText(hwnd(), "ホットキーが衝突しているため、登録できません。", Application::Title(), MB_OK);
     return;
   }
   settings_.Active = KeyText(ActiveKey);
   settings_.PopupR = KeyText(PopupRKey);
   settings_.PopupS = KeyText(PopupSKey);
+  settings_.PopupF = KeyText(PopupFKey);
   result_ = true;
   EndModal();
 }

@@ -1,4 +1,4 @@
-// The hot key dialog TfrmHotKey: the three system-wide hot keys typed into hot key controls.
+// The hot key dialog TfrmHotKey: the four system-wide hot keys typed into hot key controls.
 #pragma once
 
 #include <windows.h>
@@ -27,7 +27,10 @@ class TfrmHotKey : public Dialog {
     PopupSKey,
     ButHelp,
     ButOK,
-    ButCan
+    ButCan,
+    // Added later, after the others: their numbers stay.
+    grpPopupF,
+    PopupFKey
   };
 
   // OK writes the hot key texts into settings; keyNames reads and writes them.

@@ -36,6 +36,26 @@ TEST(HistoryMenu, EmptyListsGiveThreeDisabledSections) {
   }
 }
 
+TEST(HistoryMenu, SearchItemComesLastAndLeavesTheSectionsInPlace) {
+  const std::vector<std::string> texts = {"t0", "t1"};
+  HistoryMenuInput input;
+  input.textHistory = texts;
+  input.RireAdd = true;
+  MenuModel menu;
+  ASSERT_TRUE(BuildHistoryMenu(PopupKind::History, input, menu, [](MenuModel& m) {
+    m.Add("定型文").AddChild("こんにちは", 1, true);
+    return true;
+  }));
+  AppendSearchItem(menu);
+  EXPECT_EQ(Captions(menu.Items()),
+            (std::vector<std::string>{"クリップテキストの履歴", "保存テキストの履歴",
+                                      "クリップグラフィックの履歴", "-", "定型文", "-", "検索(&F)..."}));
+  const MenuItem& search = menu.Items().back();
+  EXPECT_TRUE(search.pastes);
+  EXPECT_EQ(search.tag, kTagSearch);
+  EXPECT_EQ(menu.Items()[0].children.at(1).caption, "t1");
+}
+
 TEST(HistoryMenu, SectionsHoldAtMostMaxMCntItemsInListOrder) {
   const std::vector<std::string> texts = {"t0", "t1", "t2", "t3", "t4"};
   const std::vector<std::string> saved = {"s0"};

@@ -114,6 +114,7 @@ TEST(Settings, SaveWritesEveryValueInOrderWithItsEncoding) {
       {"HotKey", "Active", "ALT+A"},
       {"HotKey", "PopupR", "ALT+C"},
       {"HotKey", "PopupS", ""},
+      {"HotKey", "PopupF", ""},
       {"Option", "ClipViewStop", "0"},
       {"Option", "AppIcon", "0"},
       {"Option", "AutoPaste", "1"},

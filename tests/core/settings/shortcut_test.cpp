@@ -146,6 +146,9 @@ TEST(Shortcut, CollisionNeedsTwoNonEmptyControlsOfTheSameShortcut) {
       {none, altNum1, altNum1, true},
   };
   for (const auto& c : cases) {
+    // The search window's key, unset, collides with nothing; set to any of them, it collides.
+    EXPECT_EQ(HotKeysCollide({c.active, c.popupR, c.popupS, none}), c.collide);
+    if (!c.popupR.IsEmpty()) EXPECT_TRUE(HotKeysCollide({c.active, c.popupR, c.popupS, c.popupR}));
     EXPECT_EQ(HotKeysCollide(c.active, c.popupR, c.popupS), c.collide)
         << ShortcutToText(c.active, kNames) << " / " << ShortcutToText(c.popupR, kNames) << " / "
         << ShortcutToText(c.popupS, kNames);

@@ -257,7 +257,83 @@ void ChooseFirstCustomEntry(App& app, Notepad& notepad) {
   Press(VK_RETURN);
 }
 
+// The search window of the process, once it shows.
+HWND WaitForSearchWindow(DWORD pid) {
+  return WaitForTopWindow(L"TfrmCaretSearch", pid, 5000, "the search window");
+}
+
+std::string SearchRows(HWND window) {
+  return Joined(ListBoxRows(FindWindowExW(window, nullptr, L"ListBox", nullptr)));
+}
+
+void TypeIntoSearch(HWND window, const wchar_t* query, std::string_view firstRow, int rows) {
+  const HWND field = FindWindowExW(window, nullptr, L"Edit", nullptr);
+  const HWND list = FindWindowExW(window, nullptr, L"ListBox", nullptr);
+  SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(query));
+  WaitFor(
+      [&] {
+        return SendMessageW(list, LB_GETCOUNT, 0, 0) == rows &&
+               (rows == 0 || ListBoxRow(list, 0) == firstRow);
+      },
+      5000, std::string("the first row ") + std::string(firstRow) + ", saw " + SearchRows(window));
+}
+
 }  // namespace
+
+// The history menu's last item and the search window's own hot key open the window at the caret; the
+// entry found is pasted as the menu pastes it, and Esc pastes nothing.
+MIRVANE_SCENARIO(search_window_at_the_caret_pastes_the_entry_found) {
+  DeleteSettingsKey();
+  WriteSetting("HotKey", "PopupF", "ALT+Q");
+  WriteStandardCustomFile(programPath);
+  App app(programPath);
+  Notepad notepad;
+  app.CopyAndWait("alpha");
+  app.CopyAndWait("ガンマ");
+  app.CopyAndWait("beta");
+
+  notepad.Front();
+  const POINT caret = notepad.Caret();
+  Step("Alt+C, then F: the menu's last item opens the search window where the menu was");
+  SendKeys({VK_MENU, 'C'});
+  app.WaitForMenu();
+  Press('F');
+  HWND window = WaitForSearchWindow(app.Pid());
+  RECT r{};
+  GetWindowRect(window, &r);
+  Check(std::abs(r.left - caret.x) <= 2 && std::abs(r.top - caret.y) <= 2,
+        "the window opened at " + std::to_string(r.left) + "," + std::to_string(r.top) +
+            ", the caret is at " + std::to_string(caret.x) + "," + std::to_string(caret.y));
+  Check(SearchRows(window).find("よろしくお願いします。") != std::string::npos,
+        "the phrase is not offered: " + SearchRows(window));
+
+  Step("hiragana find the katakana text; Enter pastes it into Notepad");
+  TypeIntoSearch(window, L"がんま", "[履歴] ガンマ", 1);  // がんま
+  WaitFor([&] { return GetForegroundWindow() == window; }, 3000, "the search window in front");
+  Press(VK_RETURN);
+  notepad.WaitForText("ガンマ");
+  Check(!IsWindowVisible(window), "the search window stays after Enter");
+  Check(notepad.InFront(), "Notepad is not in front after the paste");
+
+  Step("the hot key opens it directly; Esc goes back to Notepad with nothing pasted");
+  SendKeys({VK_MENU, 'Q'});
+  window = WaitForSearchWindow(app.Pid());
+  TypeIntoSearch(window, L"よろしく", "[定型文] よろしくお願いします。", 1);  // よろしく
+  WaitFor([&] { return GetForegroundWindow() == window; }, 3000, "the search window in front");
+  Press(VK_ESCAPE);
+  WaitFor([&] { return notepad.InFront() && !IsWindowVisible(window); }, 3000, "Notepad back in front");
+  Sleep(300);
+  Check(notepad.Text() == "ガンマ", "Esc pasted: Notepad holds " + Shown(notepad.Text()));
+
+  Step("a phrase found is pasted as the custom menu pastes it");
+  SendKeys({VK_MENU, 'Q'});
+  window = WaitForSearchWindow(app.Pid());
+  TypeIntoSearch(window, L"よろしく", "[定型文] よろしくお願いします。", 1);
+  WaitFor([&] { return GetForegroundWindow() == window; }, 3000, "the search window in front");
+  Press(VK_RETURN);
+  notepad.WaitForText("ガンマよろしくお願いします。");
+  app.Exit();
+}
 
 MIRVANE_SCENARIO(history_menu_pastes_into_notepad) {
   DeleteSettingsKey();
