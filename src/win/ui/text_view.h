@@ -44,8 +44,8 @@ class TextView : public Window {
   static bool TooBigForEditor(std::size_t lines, std::size_t units) {
     return lines > kEditorLines || units > kEditorUnits;
   }
-  static constexpr std::size_t kEditorLines = 12000;
-  static constexpr std::size_t kEditorUnits = 2000000;
+  static constexpr std::size_t kEditorLines = 5000;
+  static constexpr std::size_t kEditorUnits = 1000000;
   // Editable, and edited by the view itself rather than the edit control.
   bool EditsItself() const { return editable_ && selfEditing_; }
   bool Editable() const { return editable_; }
