@@ -171,6 +171,9 @@ void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, 
   } else if (picture.IsMetafile()) {
     rec->TypeName = "エンハンスドメタファイル";
     rec->TypeCode = "M";
+  } else if (picture.IsPng()) {
+    rec->TypeName = "PNG";
+    rec->TypeCode = "P";
   }
   rec->Width = picture.Width();
   rec->Height = picture.Height();

@@ -6,10 +6,12 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <exception>
 #include <utility>
 
 #include "app/preview_pane.h"
 #include "core/editing/edit_mode_rules.h"
+#include "core/pictures/picture_alpha.h"
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "ui/application.h"
@@ -257,14 +259,23 @@ const Picture* EditMode::ShownPicture() {
 
 bool EditMode::ShownIsBitmap() {
   const Picture* picture = ShownPicture();
-  return picture && picture->IsBitmap();
+  return picture && (picture->IsBitmap() || picture->IsPng());
 }
 
 void EditMode::MakeDisplayedCopy() {
   DropDisplayedCopy();
   const Picture* picture = ShownPicture();
-  if (!picture || !picture->IsBitmap()) return;
-  const DibImage& dib = picture->Bitmap();
+  if (!picture || !(picture->IsBitmap() || picture->IsPng())) return;
+  // A part cut from a picture with alpha is taken as it shows over white.
+  DibImage flattened;
+  if (picture->IsPng()) {
+    try {
+      flattened = OpaqueBitmap(picture->Png());
+    } catch (const std::exception&) {
+      return;
+    }
+  }
+  const DibImage& dib = picture->IsPng() ? flattened : picture->Bitmap();
   if (!HasAllRows(dib)) return;
   HDC screen = GetDC(nullptr);
   UniqueBitmap copy(CreateCompatibleBitmap(screen, dib.width, dib.height));

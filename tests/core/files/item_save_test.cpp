@@ -109,14 +109,14 @@ struct World {
 
 TEST(SaveDialogSetups, FiltersSplitIntoTheirEntriesWithTheirBlanks) {
   const auto bitmap = SplitFilter(SaveDialogSetupOf(SaveSetup::BitmapItem).filter);
-  ASSERT_EQ(bitmap.size(), 7u);
+  ASSERT_EQ(bitmap.size(), 8u);
   const std::vector<std::string> descriptions = {"ﾃﾞﾊﾞｲｽ ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "白黒   ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)",
                                                  "16色   ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "256色  ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)",
                                                  "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "JPG ﾌｧｲﾙ       (*.Jpg)",
-                                                 "すべてのﾌｧｲﾙ (*.*)"};
+                                                 "すべてのﾌｧｲﾙ (*.*)",      "PNG ﾌｧｲﾙ       (*.png)"};
   for (std::size_t i = 0; i < bitmap.size(); ++i) {
     EXPECT_EQ(bitmap[i].first, descriptions[i]);
-    EXPECT_EQ(bitmap[i].second, i == 5 ? "*.jpg" : i == 6 ? "*.*" : "*.bmp");
+    EXPECT_EQ(bitmap[i].second, i == 5 ? "*.jpg" : i == 6 ? "*.*" : i == 7 ? "*.png" : "*.bmp");
   }
   EXPECT_EQ(SplitFilter(SaveDialogSetupOf(SaveSetup::Text).filter),
             (std::vector<std::pair<std::string, std::string>>{{"ﾃｷｽﾄﾌｧｲﾙ (*.txt)", "*.txt"},
