@@ -37,13 +37,28 @@ struct SimpleImage {
   ~SimpleImage() { png_image_free(&image); }
 };
 
-void BeginRead(SimpleImage& png, std::span<const std::uint8_t> bytes) {
+std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+         std::uint32_t{bytes[at + 2]} << 8 | bytes[at + 3];
+}
+
+// The size from the header chunk, which must come first, read here before libpng sees
+// the bytes: libpng reads on to the pixel data before it tells the size.
+std::pair<std::uint32_t, std::uint32_t> HeaderSize(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) FailDecode("PNG の署名がありません");
+  if (bytes.size() < 33 || BigEndian32(bytes, 8) != 13 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+    FailDecode("PNG のヘッダーがありません");
+  const std::uint32_t width = BigEndian32(bytes, 16), height = BigEndian32(bytes, 20);
+  if (width == 0 || height == 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+    FailDecode("PNG の大きさが正しくありません");
+  if (std::uint64_t{width} * height > kMaxPngPixels) TooManyPixels(width, height);
+  return {width, height};
+}
+
+void BeginRead(SimpleImage& png, std::span<const std::uint8_t> bytes) {
+  HeaderSize(bytes);
   if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
     FailDecode(png.image.message);
-  if (png.image.width == 0 || png.image.height == 0) FailDecode("画素がありません");
-  if (std::uint64_t{png.image.width} * png.image.height > kMaxPngPixels)
-    TooManyPixels(png.image.width, png.image.height);
 }
 
 // The writer's state. libpng ends a fatal error by a long jump back to the function that
@@ -115,12 +130,9 @@ bool Encode(Writer& w, const DibImage& image, bool alpha, std::uint8_t* row) {
 
 PngImage MakePngImage(std::vector<std::uint8_t> bytes) {
   PngImage png;
-  {
-    SimpleImage header;
-    BeginRead(header, bytes);
-    png.width = static_cast<std::int32_t>(header.image.width);
-    png.height = static_cast<std::int32_t>(header.image.height);
-  }
+  const auto [width, height] = HeaderSize(bytes);
+  png.width = static_cast<std::int32_t>(width);
+  png.height = static_cast<std::int32_t>(height);
   png.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
   return png;
 }
