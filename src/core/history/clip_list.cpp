@@ -165,7 +165,7 @@ void AddTextItem(TextList& list, std::string text, Position position, const List
 void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, Position position,
                     const ListSettings& settings) {
   auto rec = std::make_unique<TGrhClipRec>();
-  if (picture.IsBitmap()) {
+  if (picture.IsBitmap() || picture.IsPackedBitmap()) {
     rec->TypeName = "ビットマップ";
     rec->TypeCode = "B";
   } else if (picture.IsMetafile()) {

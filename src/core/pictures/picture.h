@@ -70,16 +70,32 @@ struct PngImage {
   }
 };
 
+// A large bitmap as the lists hold it: every field of the DibImage, its pixel bytes
+// deflated (see packed_bitmap.h). It gives back exactly the bitmap it was made from.
+struct PackedDib {
+  DibImage shape;  // pixels empty
+  std::shared_ptr<const std::vector<std::uint8_t>> deflated;
+  std::size_t pixelBytes = 0;
+
+  friend bool operator==(const PackedDib& a, const PackedDib& b) {
+    if (!(a.shape == b.shape) || a.pixelBytes != b.pixelBytes) return false;
+    if (a.deflated == b.deflated) return true;
+    return a.deflated && b.deflated && *a.deflated == *b.deflated;
+  }
+};
+
 struct Picture {
-  std::variant<std::monostate, DibImage, Metafile, PngImage> content;
+  std::variant<std::monostate, DibImage, Metafile, PngImage, PackedDib> content;
 
   bool IsBitmap() const { return std::holds_alternative<DibImage>(content); }
   bool IsMetafile() const { return std::holds_alternative<Metafile>(content); }
   bool IsPng() const { return std::holds_alternative<PngImage>(content); }
+  bool IsPackedBitmap() const { return std::holds_alternative<PackedDib>(content); }
   bool IsEmpty() const { return std::holds_alternative<std::monostate>(content); }
   const DibImage& Bitmap() const { return std::get<DibImage>(content); }
   const Metafile& Meta() const { return std::get<Metafile>(content); }
   const PngImage& Png() const { return std::get<PngImage>(content); }
+  const PackedDib& Packed() const { return std::get<PackedDib>(content); }
   std::int32_t Width() const;
   std::int32_t Height() const;
   friend bool operator==(const Picture&, const Picture&) = default;
@@ -89,6 +105,7 @@ inline std::int32_t Picture::Width() const {
   if (IsBitmap()) return Bitmap().width;
   if (IsMetafile()) return Meta().width;
   if (IsPng()) return Png().width;
+  if (IsPackedBitmap()) return Packed().shape.width;
   return 0;
 }
 
@@ -96,6 +113,7 @@ inline std::int32_t Picture::Height() const {
   if (IsBitmap()) return Bitmap().height;
   if (IsMetafile()) return Meta().height;
   if (IsPng()) return Png().height;
+  if (IsPackedBitmap()) return Packed().shape.height;
   return 0;
 }
 

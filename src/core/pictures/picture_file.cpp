@@ -6,6 +6,7 @@
 
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/metafile_file.h"
+#include "core/pictures/packed_bitmap.h"
 #include "core/pictures/png_codec.h"
 
 namespace mirvane {
@@ -54,6 +55,7 @@ Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> by
 
 std::vector<std::uint8_t> WritePicture(const Picture& picture) {
   if (picture.IsBitmap()) return WriteBmp(picture.Bitmap());
+  if (picture.IsPackedBitmap()) return WriteBmp(*UnpackedBitmap(picture.Packed()));
   if (picture.IsMetafile()) return picture.Meta().bytes;
   if (picture.IsPng()) {
     const auto bytes = picture.Png().Bytes();

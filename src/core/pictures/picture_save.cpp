@@ -4,6 +4,7 @@
 #include "core/history/history_files.h"
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/jpeg_codec.h"
+#include "core/pictures/packed_bitmap.h"
 #include "core/pictures/picture_alpha.h"
 #include "core/pictures/picture_convert.h"
 #include "core/pictures/picture_file.h"
@@ -36,7 +37,7 @@ std::vector<std::uint8_t> PictureFileBytes(const Picture& picture, int code, std
   if (IsPngName(name)) {
     if (picture.IsPng()) return WritePicture(picture);
     if (picture.IsMetafile()) return EncodePng(renderer.Render(picture.Meta()));
-    return EncodePng(picture.Bitmap());
+    return EncodePng(*BitmapOf(picture));
   }
   if (picture.IsMetafile()) {
     if (!jpegName) return WritePicture(picture);
@@ -45,7 +46,8 @@ std::vector<std::uint8_t> PictureFileBytes(const Picture& picture, int code, std
   // Files that know no alpha get the picture as it shows over white.
   DibImage flattened;
   if (picture.IsPng()) flattened = OpaqueBitmap(picture.Png());
-  const DibImage& bitmap = picture.IsPng() ? flattened : picture.Bitmap();
+  const std::shared_ptr<const DibImage> held = picture.IsPng() ? nullptr : BitmapOf(picture);
+  const DibImage& bitmap = picture.IsPng() ? flattened : *held;
   if (code == kFormatColours256) {
     const std::vector<std::uint8_t> jpeg = EncodeJpeg(bitmap, kQuantizingQuality);
     if (jpegName) return jpeg;

@@ -5,7 +5,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <limits>
@@ -15,6 +14,7 @@
 
 #include "core/pictures/dib_rows.h"
 #include "core/pictures/picture_alpha.h"
+#include "core/pictures/recent_pictures.h"
 
 namespace mirvane {
 
@@ -180,26 +180,8 @@ std::vector<std::uint8_t> EncodePng(const DibImage& image) {
 }
 
 std::shared_ptr<const DibImage> DecodedPng(const PngImage& png) {
-  // Known by the shared bytes themselves: the cache holds them too, so no other picture
-  // can come to have the same address while it is here.
-  struct Entry {
-    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-    std::shared_ptr<const DibImage> image;
-  };
-  static std::array<Entry, 2> recent;
   if (!png.data) throw PngError("PNG のデータがありません。");
-  for (std::size_t i = 0; i < recent.size(); ++i) {
-    if (recent[i].bytes == png.data) {
-      if (i != 0) std::swap(recent[0], recent[i]);
-      return recent[0].image;
-    }
-  }
-  // The oldest goes before the decode, so at most two are held while it runs.
-  recent[1] = {};
-  auto image = std::make_shared<const DibImage>(DecodePng(png.Bytes()));
-  recent[1] = {png.data, image};
-  std::swap(recent[0], recent[1]);
-  return image;
+  return RecentDecoded(png.data, [&] { return DecodePng(png.Bytes()); });
 }
 
 }  // namespace mirvane

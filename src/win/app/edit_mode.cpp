@@ -11,6 +11,7 @@
 
 #include "app/preview_pane.h"
 #include "core/editing/edit_mode_rules.h"
+#include "core/pictures/packed_bitmap.h"
 #include "core/pictures/picture_alpha.h"
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
@@ -259,23 +260,26 @@ const Picture* EditMode::ShownPicture() {
 
 bool EditMode::ShownIsBitmap() {
   const Picture* picture = ShownPicture();
-  return picture && (picture->IsBitmap() || picture->IsPng());
+  return picture && HasPixels(*picture);
 }
 
 void EditMode::MakeDisplayedCopy() {
   DropDisplayedCopy();
   const Picture* picture = ShownPicture();
-  if (!picture || !(picture->IsBitmap() || picture->IsPng())) return;
+  if (!picture || !HasPixels(*picture)) return;
   // A part cut from a picture with alpha is taken as it shows over white.
   DibImage flattened;
-  if (picture->IsPng()) {
-    try {
+  std::shared_ptr<const DibImage> held;
+  try {
+    if (picture->IsPng()) {
       flattened = OpaqueBitmap(picture->Png());
-    } catch (const std::exception&) {
-      return;
+    } else {
+      held = BitmapOf(*picture);
     }
+  } catch (const std::exception&) {
+    return;
   }
-  const DibImage& dib = picture->IsPng() ? flattened : picture->Bitmap();
+  const DibImage& dib = picture->IsPng() ? flattened : *held;
   if (!HasAllRows(dib)) return;
   HDC screen = GetDC(nullptr);
   UniqueBitmap copy(CreateCompatibleBitmap(screen, dib.width, dib.height));

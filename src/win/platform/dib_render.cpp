@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/pictures/packed_bitmap.h"
 #include "core/pictures/png_codec.h"
 #include "platform/metafile_gdi.h"
 #include "ui/win_error.h"
@@ -149,8 +150,14 @@ UniquePalette CreatePaletteFromDib(const DibImage& dib) {
 }
 
 void DrawPicture(HDC dc, const Picture& picture, const RECT& r) {
-  if (picture.IsBitmap()) {
-    const DibImage& dib = picture.Bitmap();
+  if (picture.IsBitmap() || picture.IsPackedBitmap()) {
+    std::shared_ptr<const DibImage> held;
+    try {
+      held = BitmapOf(picture);
+    } catch (const std::exception&) {
+      return;  // no memory to inflate it: an empty preview
+    }
+    const DibImage& dib = *held;
     if (!HasAllRows(dib)) return;
     const BitmapInfo info(dib);
     const int oldMode = SetStretchBltMode(dc, HALFTONE);

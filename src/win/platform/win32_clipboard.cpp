@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/pictures/bmp_file.h"
+#include "core/pictures/packed_bitmap.h"
 #include "core/pictures/picture_alpha.h"
 #include "core/pictures/png_codec.h"
 #include "platform/dib_read.h"
@@ -261,9 +262,10 @@ void WriteClipboardText(HWND owner, std::wstring_view wide) {
 void WriteClipboardPicture(HWND owner, const Picture& picture) {
   // Everything is made before the clipboard is opened, so it is held only for
   // the handing over.
-  if (picture.IsBitmap()) {
-    UniqueBitmap bitmap = CreateBitmapFromDib(picture.Bitmap());
-    UniquePalette palette = CreatePaletteFromDib(picture.Bitmap());
+  if (picture.IsBitmap() || picture.IsPackedBitmap()) {
+    const std::shared_ptr<const DibImage> held = BitmapOf(picture);
+    UniqueBitmap bitmap = CreateBitmapFromDib(*held);
+    UniquePalette palette = CreatePaletteFromDib(*held);
     const ClipboardSession session(owner);
     EmptyOrThrow();
     Put(CF_BITMAP, bitmap);
