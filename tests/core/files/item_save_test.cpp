@@ -14,6 +14,7 @@
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/jpeg_codec.h"
 #include "core/pictures/picture_file.h"
+#include "core/pictures/png_codec.h"
 #include "list_test_support.h"
 
 namespace mirvane {
@@ -383,6 +384,43 @@ TEST(PictureSeries, DialogChoosesNameAndFormatWhenAutoFileIsEmpty) {
   SaveMetafileSeries(ctx, MixedGraphics());  // cancelled
   EXPECT_EQ(w.fs.Files().size(), 2u);
   EXPECT_EQ(w.prompts.requests[1].title, "メタファイルの連続保存するﾌｧｲﾙ名を指定してください");
+}
+
+// A picture with alpha: the first pixel transparent.
+Picture AlphaPicture() {
+  DibImage d = SmallBitmap(0x40);
+  d.bitCount = 32;
+  d.pixels.assign(d.Stride() * static_cast<std::size_t>(d.height), 0x40);
+  for (std::size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = i == 3 ? 0 : 0xFF;
+  return Picture{MakePngImage(EncodePng(d))};
+}
+
+TEST(PictureSeries, PicturesWithAlphaOpenOnThePngEntryAndJoinTheBitmapSeries) {
+  World w;
+  GraphicList list;
+  AddGraphicItem(list, AlphaPicture(), "a", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{SmallBitmap(0x80)}, "b", Position::Bottom, Limits());
+  SaveContext ctx = w.Context();
+  w.dialog.Chosen(kFormatJpeg);
+  w.prompts.names = {ChosenFile{"C:\\a.png", kFormatPng}};
+  SavePictureAs(ctx, list, 0);
+  EXPECT_EQ(w.prompts.requests[0].filterIndex, kFormatPng);
+  EXPECT_EQ(w.prompts.requests[0].defaultExt, "png");
+  const auto held = list.Record(0).Picture.Png().Bytes();
+  EXPECT_EQ(w.fs.Content("C:\\a.png"), std::string(AsChars(held)));
+
+  // The series takes both; under the PNG entry both are PNG files.
+  w.settings.AutoFile.clear();
+  w.prompts.names = {ChosenFile{"C:\\s.png", kFormatPng}};
+  SaveBitmapSeries(ctx, list);
+  EXPECT_EQ(DecodePng(AsBytes(w.fs.Content("C:\\s001.png"))), DecodePng(held));
+  EXPECT_EQ(DecodePng(AsBytes(w.fs.Content("C:\\s002.png"))).width, SmallBitmap(0).width);
+  // From the settings, the PNG code names the files ".png".
+  w.settings.AutoFile = "AtCp";
+  w.settings.AutoBmpex = kFormatPng;
+  SaveBitmapSeries(ctx, list);
+  EXPECT_TRUE(w.fs.Exists("C:\\Prog\\AtCp001.png"));
+  EXPECT_TRUE(w.fs.Exists("C:\\Prog\\AtCp002.png"));
 }
 
 TEST(PictureSeries, NoItemOfTheKindShowsTheMessageAndWritesNothing) {
