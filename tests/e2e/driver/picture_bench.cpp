@@ -98,9 +98,19 @@ HBITMAP DesktopShot(std::uint32_t seed) {
       p[2] = static_cast<std::uint8_t>((x + y) / 6 + grain);
     }
   }
+  // The clipboard takes a device-dependent bitmap across processes, as a screenshot tool puts it.
+  HDC screen = GetDC(nullptr);
+  HBITMAP shot = CreateCompatibleBitmap(screen, kWidth, kHeight);
+  HDC target = CreateCompatibleDC(screen);
+  HGDIOBJ oldTarget = SelectObject(target, shot);
+  BitBlt(target, 0, 0, kWidth, kHeight, dc, 0, 0, SRCCOPY);
+  SelectObject(target, oldTarget);
+  DeleteDC(target);
+  ReleaseDC(nullptr, screen);
   SelectObject(dc, old);
   DeleteDC(dc);
-  return bitmap;
+  DeleteObject(bitmap);
+  return shot;
 }
 
 void Report(const char* what, std::vector<double> ms) {
