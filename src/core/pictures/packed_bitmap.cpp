@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pictures/dib_rows.h"
 #include "core/pictures/picture_file.h"
 #include "core/pictures/png_codec.h"
 #include "core/pictures/recent_pictures.h"
@@ -85,6 +86,55 @@ DibImage Inflate(const PackedDib& packed) {
 
 }  // namespace
 
+DibImage ShrunkBitmap(const DibImage& image, std::int32_t side) {
+  if (image.width <= 0 || image.height <= 0 || !IsValidBitCount(image.bitCount) ||
+      image.pixels.size() / image.Stride() < static_cast<std::size_t>(image.height)) {
+    throw PictureFileError("ビットマップの画素データが大きさに足りません。");
+  }
+  const std::int64_t longer = std::max(image.width, image.height);
+  DibImage small;
+  small.bitCount = 24;
+  small.width = static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, image.width * side / std::max<std::int64_t>(longer, side)));
+  small.height = static_cast<std::int32_t>(
+      std::max<std::int64_t>(1, image.height * side / std::max<std::int64_t>(longer, side)));
+  small.pixels.resize(small.Stride() * static_cast<std::size_t>(small.height));
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width) * 3);
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(small.width) * 3);
+  std::vector<std::int32_t> column(static_cast<std::size_t>(image.width));
+  for (std::int32_t x = 0; x < image.width; ++x)
+    column[static_cast<std::size_t>(x)] =
+        static_cast<std::int32_t>(std::int64_t{x} * small.width / image.width);
+  std::int32_t sourceY = 0;
+  for (std::int32_t y = 0; y < small.height; ++y) {
+    const auto end = static_cast<std::int32_t>(std::int64_t{y + 1} * image.height / small.height);
+    std::fill(sums.begin(), sums.end(), 0);
+    const std::int32_t rows = end - sourceY;
+    for (; sourceY < end; ++sourceY) {
+      RowToBgr(image, RowFromTop(image, sourceY), row.data());
+      for (std::int32_t x = 0; x < image.width; ++x) {
+        std::uint32_t* sum = &sums[static_cast<std::size_t>(column[static_cast<std::size_t>(x)]) * 3];
+        const std::uint8_t* px = &row[static_cast<std::size_t>(x) * 3];
+        sum[0] += px[0];
+        sum[1] += px[1];
+        sum[2] += px[2];
+      }
+    }
+    std::uint8_t* out = small.pixels.data() + static_cast<std::size_t>(small.height - 1 - y) * small.Stride();
+    for (std::int32_t x = 0; x < small.width; ++x) {
+      const auto first =
+          static_cast<std::int32_t>((std::int64_t{x} * image.width + small.width - 1) / small.width);
+      const auto last =
+          static_cast<std::int32_t>((std::int64_t{x + 1} * image.width + small.width - 1) / small.width);
+      const std::uint32_t count = static_cast<std::uint32_t>(std::max(1, (last - first) * rows));
+      for (int c = 0; c < 3; ++c)
+        out[x * 3 + c] =
+            static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x) * 3 + c] + count / 2) / count);
+    }
+  }
+  return small;
+}
+
 Picture PackBitmap(Picture picture) {
   if (!picture.IsBitmap() || picture.Bitmap().pixels.size() < kPackedBitmapMinBytes) return picture;
   DibImage& bitmap = std::get<DibImage>(picture.content);
@@ -93,6 +143,9 @@ Picture PackBitmap(Picture picture) {
   PackedDib packed;
   packed.pixelBytes = bitmap.pixels.size();
   packed.deflated = std::make_shared<const std::vector<std::uint8_t>>(std::move(*deflated));
+  if (std::max(bitmap.width, bitmap.height) > kPackedPreviewSide) {
+    packed.preview = std::make_shared<const DibImage>(ShrunkBitmap(bitmap, kPackedPreviewSide));
+  }
   auto whole = std::make_shared<const DibImage>(std::move(bitmap));
   packed.shape = *whole;
   packed.shape.pixels.clear();

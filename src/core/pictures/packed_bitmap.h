@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "core/pictures/picture.h"
@@ -11,6 +12,15 @@ namespace mirvane {
 
 // Bitmaps of fewer pixel bytes are held as they are: packing them would save little.
 inline constexpr std::size_t kPackedBitmapMinBytes = 1024 * 1024;
+
+// The longer side of a packed bitmap's preview copy: a fitted preview on any usual screen is
+// smaller, and drawing it from this copy spares the inflating of the whole picture.
+inline constexpr std::int32_t kPackedPreviewSide = 1280;
+
+// The bitmap averaged down so its longer side is at most `side` (a 24-bit bottom-up copy),
+// each pixel the mean of the source pixels it covers. Throws PictureFileError for a bitmap
+// whose fields do not agree with its pixels.
+DibImage ShrunkBitmap(const DibImage& image, std::int32_t side);
 
 // The picture as the lists hold it: a bitmap of at least kPackedBitmapMinBytes whose pixels
 // deflate to less than nine tenths becomes a PackedDib (its pixels then stay inflated among

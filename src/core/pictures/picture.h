@@ -76,6 +76,9 @@ struct PackedDib {
   DibImage shape;  // pixels empty
   std::shared_ptr<const std::vector<std::uint8_t>> deflated;
   std::size_t pixelBytes = 0;
+  // A copy at most kPackedPreviewSide pixels on its longer side, made from the same pixels,
+  // for a fitted preview that needs no more; not part of what the picture is.
+  std::shared_ptr<const DibImage> preview;
 
   friend bool operator==(const PackedDib& a, const PackedDib& b) {
     if (!(a.shape == b.shape) || a.pixelBytes != b.pixelBytes) return false;

@@ -153,7 +153,11 @@ void DrawPicture(HDC dc, const Picture& picture, const RECT& r) {
   if (picture.IsBitmap() || picture.IsPackedBitmap()) {
     std::shared_ptr<const DibImage> held;
     try {
-      held = BitmapOf(picture);
+      // A fitted preview no larger than the packed picture's small copy is drawn from it.
+      const PackedDib* packed = picture.IsPackedBitmap() ? &picture.Packed() : nullptr;
+      const bool small = packed && packed->preview && r.right - r.left <= packed->preview->width &&
+                         r.bottom - r.top <= packed->preview->height;
+      held = small ? packed->preview : BitmapOf(picture);
     } catch (const std::exception&) {
       return;  // no memory to inflate it: an empty preview
     }

@@ -65,6 +65,33 @@ TEST(PackedBitmap, LargeBitmapsAreHeldDeflatedAndGiveBackEveryByte) {
   }
 }
 
+TEST(PackedBitmap, ALargePictureCarriesASmallCopyForTheFittedPreview) {
+  // Left half black, right half white, 3000 x 1500: the copy is 1280 x 640 and keeps the halves.
+  DibImage halves;
+  halves.width = 3000;
+  halves.height = 1500;
+  halves.bitCount = 24;
+  halves.pixels.resize(halves.Stride() * 1500);
+  for (int y = 0; y < 1500; ++y) {
+    for (int x = 1500; x < 3000; ++x) {
+      for (int c = 0; c < 3; ++c) halves.pixels[y * halves.Stride() + 3 * x + c] = 0xFF;
+    }
+  }
+  const Picture held = PackBitmap(Picture{halves});
+  ASSERT_TRUE(held.IsPackedBitmap());
+  const std::shared_ptr<const DibImage> small = held.Packed().preview;
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->width, 1280);
+  EXPECT_EQ(small->height, 640);
+  EXPECT_EQ(small->pixels[100 * small->Stride() + 3 * 10], 0x00);
+  EXPECT_EQ(small->pixels[100 * small->Stride() + 3 * 1270], 0xFF);
+  // The column across the middle averages both halves.
+  const int middle = small->pixels[100 * small->Stride() + 3 * 639];
+  EXPECT_TRUE(middle == 0 || middle == 0xFF || (middle > 0x40 && middle < 0xC0)) << middle;
+  // A picture within the size gets none: it is drawn from its pixels.
+  EXPECT_FALSE(PackBitmap(Picture{Desktop(1001, 400, 24, false)}).Packed().preview);
+}
+
 TEST(PackedBitmap, InflatedCopiesAreKeptOnlyForTheLastTwo) {
   const Picture a = PackBitmap(Picture{Desktop(800, 400, 32, false)});
   const Picture b = PackBitmap(Picture{Desktop(900, 400, 32, false)});
