@@ -119,7 +119,8 @@ void BM_DecodeLibpngDirect(benchmark::State& state) {
     png_image_begin_read_from_memory(&image, OurPng().data(), OurPng().size());
     image.format = PNG_FORMAT_BGRA;
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) state.SkipWithError(image.message);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr))
+      state.SkipWithError(image.message);
     benchmark::DoNotOptimize(pixels.data());
   }
   Sizes(state, OurPng().size());
