@@ -176,9 +176,10 @@ TEST(SaveFileDialogTest, ShowsTheSetupAndGivesTheChosenNameAndFilterEntry) {
     chosen = ShowSaveFileDialog(nullptr, request);
   }
   EXPECT_EQ(title, Wide("ビットマップの連続保存するﾌｧｲﾙ名を指定してください"));
-  ASSERT_EQ(entries.size(), 7u);
+  ASSERT_EQ(entries.size(), 8u);
   EXPECT_EQ(entries[0], Wide("ﾃﾞﾊﾞｲｽ ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)"));
   EXPECT_EQ(entries[5], Wide("JPG ﾌｧｲﾙ       (*.Jpg)"));
+  EXPECT_EQ(entries[7], Wide("PNG ﾌｧｲﾙ       (*.png)"));  // added last: the stored indexes keep their entries
   EXPECT_EQ(selected, 5);
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->name, dir.File("pic.jpg"));

@@ -3,12 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/pictures/png_codec.h"
 #include "core/platform_error.h"
+#include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "ui/handles.h"
 #include "ui/text.h"
@@ -270,6 +275,138 @@ TEST_F(Win32ClipboardTest, WrittenPicturesReadBack) {
   picture = Win32Clipboard(owner_).ReadPicture();
   ASSERT_TRUE(picture.IsMetafile());
   EXPECT_EQ(picture.Meta().bytes, bytes);
+}
+
+// 32 bits, a transparent top-left corner, a half-transparent row, the rest opaque.
+DibImage WithAlpha(int width, int height) {
+  DibImage dib = MakeDib(32, width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const int fromTop = height - 1 - y;
+      dib.pixels[y * dib.Stride() + 4 * x + 3] = (x < 2 && fromTop < 2) ? 0 : fromTop == 3 ? 0x80 : 0xFF;
+    }
+  }
+  return dib;
+}
+
+std::vector<std::uint8_t> PackedDibV5(const DibImage& dib, LONG heightInHeader) {
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = dib.width;
+  header.bV5Height = heightInHeader;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  header.bV5CSType = LCS_sRGB;
+  std::vector<std::uint8_t> bytes(sizeof header);
+  std::memcpy(bytes.data(), &header, sizeof header);
+  bytes.insert(bytes.end(), dib.pixels.begin(), dib.pixels.end());
+  return bytes;
+}
+
+std::vector<std::uint8_t> FormatBytes(UINT format) {
+  HANDLE data = GetClipboardData(format);
+  if (!data) return {};
+  const GlobalLock lock(data);
+  const auto* p = static_cast<const std::uint8_t*>(lock.get());
+  return std::vector<std::uint8_t>(p, p + lock.size());
+}
+
+TEST_F(Win32ClipboardTest, APictureWithAlphaGoesBackAsPngDibV5AndBitmapsFlattenedOnWhite) {
+  const DibImage source = WithAlpha(6, 5);
+  const Picture picture{MakePngImage(EncodePng(source))};
+  WriteClipboardPicture(owner_, picture);
+  {
+    const ClipboardSession session(owner_);
+    const auto held = picture.Png().Bytes();
+    const std::vector<std::uint8_t> png = FormatBytes(RegisterClipboardFormatW(L"PNG"));
+    ASSERT_GE(png.size(), held.size());
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), png.begin()));
+
+    const std::optional<DibImage> v5 = DibFromPackedDib(FormatBytes(CF_DIBV5));
+    ASSERT_TRUE(v5);
+    EXPECT_EQ(v5->bitCount, 32);
+    ExpectSameImage(*v5, source);  // the alpha with the colours
+
+    const std::optional<DibImage> flat = DibFromPackedDib(FormatBytes(CF_DIB));
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(flat->bitCount, 24);
+    const std::uint8_t* topLeft = flat->pixels.data() + (flat->height - 1) * flat->Stride();
+    EXPECT_EQ(topLeft[0], 0xFF);  // the transparent corner is white
+    EXPECT_EQ(topLeft[1], 0xFF);
+    EXPECT_EQ(topLeft[2], 0xFF);
+    EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
+  }
+  // Read back by the capture: the PNG as it was given.
+  Win32Clipboard clipboard(owner_);
+  EXPECT_TRUE(clipboard.HasPicture());
+  EXPECT_EQ(clipboard.ReadPicture(), picture);
+}
+
+TEST_F(Win32ClipboardTest, PngOrADibV5WithAlphaIsKeptAndBadOnesLeaveThePictureToTheNextFormat) {
+  const DibImage alpha = WithAlpha(6, 5);
+  const std::vector<std::uint8_t> png = EncodePng(alpha);
+  std::vector<std::uint8_t> damaged = png;
+  damaged.resize(damaged.size() - 30);
+  // A header claiming 50,000 x 50,000 pixels, its checksum wrong, the pixels absent.
+  std::vector<std::uint8_t> huge(png.begin(), png.begin() + 33);
+  for (int at : {16, 20}) {
+    huge[at] = 0;
+    huge[at + 1] = 0;
+    huge[at + 2] = 0xC3;
+    huge[at + 3] = 0x50;
+  }
+  const DibImage opaque = MakeDib(24, 4, 3);
+  const std::vector<std::uint8_t> opaqueDib = PackedDib(opaque);
+  DibImage opaque32 = WithAlpha(4, 4);
+  for (std::size_t i = 3; i < opaque32.pixels.size(); i += 4) opaque32.pixels[i] = 0xFF;
+  const UINT pngFormat = RegisterClipboardFormatW(L"PNG");
+
+  enum class Kept { Png, Bitmap };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<UINT, std::vector<std::uint8_t>>> offered;  // in the order put
+    Kept kept;
+  };
+  const Case cases[] = {
+      {"PNG after a bitmap", {{CF_DIB, opaqueDib}, {pngFormat, png}}, Kept::Png},
+      {"PNG that does not decode", {{pngFormat, damaged}, {CF_DIB, opaqueDib}}, Kept::Bitmap},
+      {"PNG of 50,000 x 50,000", {{pngFormat, huge}, {CF_DIB, opaqueDib}}, Kept::Bitmap},
+      {"DIBV5 with alpha", {{CF_DIBV5, PackedDibV5(alpha, alpha.height)}}, Kept::Png},
+      {"DIBV5 all opaque", {{CF_DIBV5, PackedDibV5(opaque32, opaque32.height)}}, Kept::Bitmap},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      OtherProgram other(owner_);
+      for (const auto& [format, bytes] : c.offered) other.Put(format, bytes.data(), bytes.size());
+    }
+    Win32Clipboard clipboard(owner_);
+    ASSERT_TRUE(clipboard.HasPicture());
+    const Picture read = clipboard.ReadPicture();
+    if (c.kept == Kept::Png) {
+      ASSERT_TRUE(read.IsPng());
+      const std::shared_ptr<const DibImage> decoded = DecodedPng(read.Png());
+      ExpectSameImage(*decoded, alpha);
+    } else {
+      EXPECT_TRUE(read.IsBitmap());
+    }
+  }
+
+  // A DIBV5 whose header claims more rows than it holds: never a crash, never a PNG.
+  {
+    OtherProgram other(owner_);
+    const std::vector<std::uint8_t> lying = PackedDibV5(alpha, 40000);
+    other.Put(CF_DIBV5, lying.data(), lying.size());
+  }
+  try {
+    EXPECT_FALSE(Win32Clipboard(owner_).ReadPicture().IsPng());
+  } catch (const PlatformError&) {
+  }
 }
 
 TEST_F(Win32ClipboardTest, APlaceableMetafileIsWrittenAsAnEnhancedOne) {

@@ -20,9 +20,14 @@ std::string InFolder(std::string_view folder, std::string_view name) {
   return path;
 }
 
+// The bitmap series takes the pictures with alpha too: they are bitmaps to the user.
+bool OfKind(const TGrhClipRec& rec, std::string_view typeName) {
+  return rec.TypeName == typeName || (typeName == kBitmapTypeName && rec.TypeName == kPngTypeName);
+}
+
 bool HasKind(const GraphicList& list, std::string_view typeName) {
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Record(i).TypeName == typeName) return true;
+    if (OfKind(list.Record(i), typeName)) return true;
   }
   return false;
 }
@@ -33,7 +38,7 @@ void SavePictureSeries(SaveContext& ctx, const GraphicList& list, std::string_vi
   BusyScope busy(ctx.prompts);
   int n = 0;
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Record(i).TypeName != typeName) continue;
+    if (!OfKind(list.Record(i), typeName)) continue;
     ++n;
     while (!ctx.settings.OverFg && ctx.fs.Exists(NumberedFileName(base, n))) ++n;
     SavePicture(ctx.fs, list, i, code, NumberedFileName(base, n), ctx.settings.JPG, ctx.renderer);
@@ -77,7 +82,7 @@ void SaveBitmapSeries(SaveContext& ctx, const GraphicList& list) {
     base = chosen->name;
     code = chosen->filterIndex;
   } else {
-    base = SeriesBaseFromSettings(ctx, code == kFormatJpeg ? ".jpg" : ".bmp");
+    base = SeriesBaseFromSettings(ctx, code == kFormatJpeg ? ".jpg" : code == kFormatPng ? ".png" : ".bmp");
   }
   SavePictureSeries(ctx, list, kBitmapTypeName, base, code);
 }

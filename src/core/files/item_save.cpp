@@ -32,9 +32,12 @@ void SaveTextAs(SaveContext& ctx, std::string_view text) {
 }
 
 void SavePictureAs(SaveContext& ctx, const GraphicList& list, int index) {
-  const bool bitmap = list.Record(index).TypeName == kBitmapTypeName;
-  const std::optional<ChosenFile> chosen =
-      AskSaveName(ctx, bitmap ? SaveSetup::BitmapItem : SaveSetup::MetafileItem);
+  const std::string& kind = list.Record(index).TypeName;
+  const bool png = kind == kPngTypeName;
+  const bool bitmap = png || kind == kBitmapTypeName;
+  const std::optional<ChosenFile> chosen = AskSaveName(ctx, png      ? SaveSetup::PngItem
+                                                            : bitmap ? SaveSetup::BitmapItem
+                                                                     : SaveSetup::MetafileItem);
   if (!chosen || !MayWrite(ctx, chosen->name)) return;
   BusyScope busy(ctx.prompts);
   SavePicture(ctx.fs, list, index, bitmap ? chosen->filterIndex : kFormatDevice, chosen->name,

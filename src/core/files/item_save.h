@@ -45,6 +45,7 @@ struct SaveContext {
 
 inline constexpr std::string_view kBitmapTypeName = "ビットマップ";
 inline constexpr std::string_view kMetafileTypeName = "エンハンスドメタファイル";
+inline constexpr std::string_view kPngTypeName = "PNG";
 
 // The full name, then the question on lines of their own.
 std::string OverwriteQuestion(std::string_view path);

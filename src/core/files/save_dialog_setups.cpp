@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "core/pictures/picture_save.h"
 #include "core/text/sjis.h"
 
 namespace mirvane {
@@ -20,7 +21,8 @@ constexpr std::string_view kBitmapFilter =
     "256色  ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|"
     "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)|*.bmp|"
     "JPG ﾌｧｲﾙ       (*.Jpg)|*.jpg|"
-    "すべてのﾌｧｲﾙ (*.*)|*.*";
+    "すべてのﾌｧｲﾙ (*.*)|*.*|"
+    "PNG ﾌｧｲﾙ       (*.png)|*.png";
 
 }  // namespace
 
@@ -33,6 +35,8 @@ const std::vector<SaveDialogSetup> kSaveDialogSetups = {
      false, false},
     {SaveSetup::MetafileSeries, "メタファイルの連続保存するﾌｧｲﾙ名を指定してください", "emf", kMetafileFilter,
      false, false},
+    // A picture with alpha opens on the PNG entry, the one form that keeps its alpha.
+    {SaveSetup::PngItem, kItemTitle, "png", kBitmapFilter, true, true, kFormatPng},
 };
 
 const SaveDialogSetup& SaveDialogSetupOf(SaveSetup setup) {
@@ -60,7 +64,7 @@ std::vector<std::pair<std::string, std::string>> SplitFilter(std::string_view fi
 
 SaveDialogRequest SaveDialogState::Prepare(SaveSetup setup, const std::string& autoDir) {
   const SaveDialogSetup& s = SaveDialogSetupOf(setup);
-  if (s.resetsFilterIndex) filterIndex_ = 1;
+  if (s.resetsFilterIndex) filterIndex_ = s.resetFilterIndexTo;
   if (s.startsInAutoDir) initialDir_ = autoDir;
   SaveDialogRequest request;
   request.title = s.title;

@@ -8,15 +8,16 @@
 
 namespace mirvane {
 
-enum class SaveSetup { Text, BitmapItem, MetafileItem, TextSeries, BitmapSeries, MetafileSeries };
+enum class SaveSetup { Text, BitmapItem, MetafileItem, TextSeries, BitmapSeries, MetafileSeries, PngItem };
 
 struct SaveDialogSetup {
   SaveSetup setup;
   std::string_view title;
   std::string_view defaultExt;
-  std::string_view filter;  // description|pattern|description|pattern...
-  bool resetsFilterIndex;   // to the first entry; else the index the dialog last had
-  bool startsInAutoDir;     // else the folder the dialog last started in
+  std::string_view filter;     // description|pattern|description|pattern...
+  bool resetsFilterIndex;      // to the first entry; else the index the dialog last had
+  bool startsInAutoDir;        // else the folder the dialog last started in
+  int resetFilterIndexTo = 1;  // the entry resetsFilterIndex chooses
 };
 
 extern const std::vector<SaveDialogSetup> kSaveDialogSetups;

@@ -165,12 +165,15 @@ void AddTextItem(TextList& list, std::string text, Position position, const List
 void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, Position position,
                     const ListSettings& settings) {
   auto rec = std::make_unique<TGrhClipRec>();
-  if (picture.IsBitmap()) {
+  if (picture.IsBitmap() || picture.IsPackedBitmap()) {
     rec->TypeName = "ビットマップ";
     rec->TypeCode = "B";
   } else if (picture.IsMetafile()) {
     rec->TypeName = "エンハンスドメタファイル";
     rec->TypeCode = "M";
+  } else if (picture.IsPng()) {
+    rec->TypeName = "PNG";
+    rec->TypeCode = "P";
   }
   rec->Width = picture.Width();
   rec->Height = picture.Height();

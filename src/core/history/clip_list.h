@@ -33,8 +33,8 @@ struct TClipRec {
 
 struct TGrhClipRec {
   mirvane::Picture Picture;
-  std::string TypeName;  // "ビットマップ", "エンハンスドメタファイル" or empty
-  std::string TypeCode;  // "B", "M" or empty
+  std::string TypeName;  // "ビットマップ", "エンハンスドメタファイル", "PNG" (with alpha) or empty
+  std::string TypeCode;  // "B", "M", "P" or empty
   std::string Title;
   std::int32_t Height = 0;
   std::int32_t Width = 0;

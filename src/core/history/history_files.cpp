@@ -636,6 +636,9 @@ std::string IndexLine(int number, std::string_view typeName, std::string_view ti
 namespace {
 
 constexpr std::string_view kBitmapKind = "ビットマップ";
+constexpr std::string_view kPngKind = "PNG";
+// Every extension a numbered picture file may have; all are four bytes long.
+constexpr const char* kPictureExtensions[] = {".bmp", ".emf", ".png"};
 
 struct IndexEntry {
   std::string number;  // as written, it names the file
@@ -657,7 +660,7 @@ std::vector<IndexEntry> ReadIndex(std::string index) {
 }
 
 std::string PicturePath(const std::string& stem, std::string_view number, std::string_view kind) {
-  return stem + std::string(number) + (kind == kBitmapKind ? ".bmp" : ".emf");
+  return stem + std::string(number) + (kind == kBitmapKind ? ".bmp" : kind == kPngKind ? ".png" : ".emf");
 }
 
 // A bitmap's pixels are read straight into the picture; other forms are read whole first.
@@ -687,7 +690,7 @@ std::string CanonicalPicturePath(const std::string& stem, int number, std::strin
 
 void SetAsideEveryPicture(const std::string& indexPath, FilesNotTakenIn& notTaken) {
   const std::string stem = Stem(indexPath);
-  for (const char* ext : {".bmp", ".emf"}) {
+  for (const char* ext : kPictureExtensions) {
     for (const auto& [number, path] : ExistingNumberedFiles(notTaken.fs, indexPath, 0, INT32_MAX, ext)) {
       notTaken.Handle(path, CanonicalPicturePath(stem, number, ext));
     }
@@ -736,7 +739,7 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
   // The numbers the save would reuse or delete: a picture there that no line names is
   // taken in as one without a title, or kept aside when the list has no room for it.
   std::vector<std::tuple<int, std::string, std::string>> unnamed;
-  for (const char* ext : {".bmp", ".emf"}) {
+  for (const char* ext : kPictureExtensions) {
     for (auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
       std::string canonical = CanonicalPicturePath(stem, number, ext);
       if (named.count(canonical) == 0 && named.count(path) == 0)
@@ -775,7 +778,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     throw FileError("読み込めない履歴ファイル[" + indexPath + "]を History\\unreadable に移せません。");
   }
   std::set<int> kept;
-  for (const char* ext : {".bmp", ".emf"}) {
+  for (const char* ext : kPictureExtensions) {
     for (const auto& [number, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
       if (!indexRead || stillInPlace.count(CanonicalPicturePath(stem, number, ext)) != 0) kept.insert(number);
     }
@@ -830,7 +833,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     if (!readable) {
       if (!asideFolder.empty()) {
         SetAsideOrThrow(fs, indexPath, asideFolder);
-        for (const char* ext : {".bmp", ".emf"}) {
+        for (const char* ext : kPictureExtensions) {
           for (const auto& [n, path] : ExistingNumberedFiles(fs, indexPath, 0, INT32_MAX, ext)) {
             if (kept.count(n) == 0) SetAsideOrThrow(fs, path, asideFolder);
           }
@@ -900,7 +903,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
       ++nextSpare;
       if (targetNumbers.count(nextSpare) != 0) continue;
       const std::string name = stem + Number(nextSpare);
-      if (fs.Exists(name + ".bmp") || fs.Exists(name + ".emf")) continue;
+      if (fs.Exists(name + ".bmp") || fs.Exists(name + ".emf") || fs.Exists(name + ".png")) continue;
       // The spare keeps the kind of the file it copies, so the index can name it.
       for (const auto& place : disk.Places(content)) return name + place.substr(place.size() - 4);
       return name + ".emf";
@@ -923,11 +926,11 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   for (const NewEntry& e : entries) e.rec->StoredIn = e.path;
 
   for (const NewEntry& e : entries) {
-    const std::string twin =
-        stem + Number(e.number) + (e.path.compare(e.path.size() - 4, 4, ".bmp") == 0 ? ".emf" : ".bmp");
-    fs.Delete(twin);
+    for (const char* ext : kPictureExtensions) {
+      if (e.path.compare(e.path.size() - 4, 4, ext) != 0) fs.Delete(stem + Number(e.number) + ext);
+    }
   }
-  for (const char* ext : {".bmp", ".emf"}) {
+  for (const char* ext : kPictureExtensions) {
     for (const auto& [n, path] : ExistingNumberedFiles(fs, indexPath, 1, maxGCnt, ext)) {
       if (targetNumbers.count(n) == 0 && kept.count(n) == 0) fs.Delete(path);
     }

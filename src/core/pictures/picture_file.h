@@ -1,4 +1,4 @@
-// Picture files: recognises BMP, enhanced metafile and placeable Windows metafile bytes by content.
+// Picture files: recognises BMP, PNG, enhanced metafile and placeable Windows metafile bytes by content.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,12 @@ class PictureFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The eight bytes every PNG starts with.
+bool LooksLikePng(std::span<const std::uint8_t> bytes);
+
+// A PNG kept as its bytes, after it was decoded once whole. Throws PngError.
+Picture ReadPng(std::span<const std::uint8_t> bytes);
+
 // Decides the form by the leading bytes, not by any file name. Throws PictureFileError.
 Picture ReadPicture(std::span<const std::uint8_t> bytes);
 
@@ -30,7 +36,7 @@ enum class PictureFileKind { Bitmap, Metafile };
 Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> bytes);
 
 // The picture in the form it is held: a bitmap as a BMP file, an enhanced metafile as
-// its EMF bytes, a placeable Windows metafile as its own bytes. Throws PictureFileError
+// its EMF bytes, a placeable Windows metafile as its own bytes, a PNG as its bytes. Throws PictureFileError
 // for an empty picture or a bitmap whose fields do not agree with its pixels.
 std::vector<std::uint8_t> WritePicture(const Picture& picture);
 

@@ -21,6 +21,7 @@ enum FormatCode : int {
   kFormatRgb24 = 5,       // 24 bits
   kFormatJpeg = 6,        // JPEG at the JPG quality
   kFormatAllFiles = 7,    // as held
+  kFormatPng = 8,         // PNG; added after the others so the stored ones keep their meaning
 };
 
 inline constexpr int kQuantizedColours = 236;
@@ -37,11 +38,16 @@ class MetafileRenderer {
 
 // True when the name's extension is ".jpg" in any case; only that selects the JPEG writer.
 bool IsJpegName(std::string_view name);
+// True when the name's extension is ".png" in any case; only that selects the PNG writer.
+bool IsPngName(std::string_view name);
 
 // The bytes of the picture's file: the name's extension chooses the writer, the code the
 // conversion. A metafile is written as held whatever the code, a bitmap under a code
 // without a conversion too. Under a JPEG name the file is a JPEG: code 4's quality 100
 // encoding, or for every other code (and for a metafile, drawn first) one at `quality`.
+// Under a PNG name the file is a PNG whatever the code: a picture kept as PNG as held, a
+// bitmap (or a metafile, drawn first) encoded. Any other name gets a picture kept as PNG
+// flattened on white, then written as a bitmap would be.
 // Throws PictureFileError for an empty picture or a bitmap whose fields do not agree
 // with its pixels, JpegError, and the renderer's error.
 std::vector<std::uint8_t> PictureFileBytes(const Picture& picture, int code, std::string_view name,

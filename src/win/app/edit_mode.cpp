@@ -6,10 +6,13 @@
 #include <commdlg.h>
 #include <windowsx.h>
 
+#include <exception>
 #include <utility>
 
 #include "app/preview_pane.h"
 #include "core/editing/edit_mode_rules.h"
+#include "core/pictures/packed_bitmap.h"
+#include "core/pictures/picture_alpha.h"
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "ui/application.h"
@@ -257,14 +260,26 @@ const Picture* EditMode::ShownPicture() {
 
 bool EditMode::ShownIsBitmap() {
   const Picture* picture = ShownPicture();
-  return picture && picture->IsBitmap();
+  return picture && HasPixels(*picture);
 }
 
 void EditMode::MakeDisplayedCopy() {
   DropDisplayedCopy();
   const Picture* picture = ShownPicture();
-  if (!picture || !picture->IsBitmap()) return;
-  const DibImage& dib = picture->Bitmap();
+  if (!picture || !HasPixels(*picture)) return;
+  // A part cut from a picture with alpha is taken as it shows over white.
+  DibImage flattened;
+  std::shared_ptr<const DibImage> held;
+  try {
+    if (picture->IsPng()) {
+      flattened = OpaqueBitmap(picture->Png());
+    } else {
+      held = BitmapOf(*picture);
+    }
+  } catch (const std::exception&) {
+    return;
+  }
+  const DibImage& dib = picture->IsPng() ? flattened : *held;
   if (!HasAllRows(dib)) return;
   HDC screen = GetDC(nullptr);
   UniqueBitmap copy(CreateCompatibleBitmap(screen, dib.width, dib.height));

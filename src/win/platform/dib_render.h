@@ -33,7 +33,8 @@ UniqueBitmap CreateBitmapFromDib(const DibImage& dib);
 // A logical palette of the image's colour table; empty when it has none.
 UniquePalette CreatePaletteFromDib(const DibImage& dib);
 
-// Stretches a bitmap (halftoned) or plays a metafile into r. Draws nothing for
+// Stretches a bitmap (halftoned) or plays a metafile into r; a picture with alpha is
+// blended over a light checkerboard. Draws nothing for
 // an empty picture or one that GDI cannot take; never throws, since it runs
 // inside WM_PAINT.
 void DrawPicture(HDC dc, const Picture& picture, const RECT& r);

@@ -5,6 +5,8 @@
 
 #include "core/files/editor_launch.h"
 #include "core/pictures/bmp_file.h"
+#include "core/pictures/packed_bitmap.h"
+#include "core/pictures/picture_alpha.h"
 #include "core/pictures/picture_file.h"
 #include "core/platform_error.h"
 #include "platform/metafile_gdi.h"
@@ -49,7 +51,13 @@ void EditPictureExternally(FileSystem& files, const std::string& programFolder, 
   const std::string path = programFolder + std::string(kEditorPictureFile);
   std::vector<std::uint8_t> bytes;
   try {
-    bytes = WriteBmp(picture.IsMetafile() ? RenderMetafile(picture.Meta()) : picture.Bitmap());
+    if (picture.IsMetafile()) {
+      bytes = WriteBmp(RenderMetafile(picture.Meta()));
+    } else if (picture.IsPng()) {
+      bytes = WriteBmp(OpaqueBitmap(picture.Png()));
+    } else {
+      bytes = WriteBmp(*BitmapOf(picture));
+    }
   } catch (const PictureFileError& e) {
     throw PlatformError(path + "\r\n" + e.what());
   }

@@ -1,11 +1,18 @@
 // The system clipboard: reads for the capture, writes for copy back and paste.
 #include "platform/win32_clipboard.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "core/pictures/bmp_file.h"
+#include "core/pictures/packed_bitmap.h"
+#include "core/pictures/picture_alpha.h"
+#include "core/pictures/png_codec.h"
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "platform/metafile_gdi.h"
@@ -23,6 +30,9 @@ constexpr int kOpenAttempts = 20;
 constexpr DWORD kOpenRetryMs = 5;
 
 UINT RegisteredFormat(const wchar_t* name) { return RegisterClipboardFormatW(name); }
+
+// The format today's programs put pictures with alpha under, beside the bitmap forms.
+UINT PngFormat() { return RegisteredFormat(L"PNG"); }
 
 bool Offers(UINT format) { return format != 0 && IsClipboardFormatAvailable(format); }
 
@@ -55,6 +65,64 @@ Picture ReadBitmap(bool handleFirst) {
   if (!dib) dib = handleFirst ? ReadPackedDib() : ReadBitmapHandle();
   if (!dib) ThrowError(ERROR_INVALID_DATA);
   return Picture{std::move(*dib)};
+}
+
+// The "PNG" bytes when they decode whole; a PNG that does not (or is past the pixel
+// limit) leaves the picture to the next format, as if it had not been offered.
+std::optional<Picture> ReadPngFormat() {
+  HANDLE data = GetClipboardData(PngFormat());
+  if (!data) return std::nullopt;
+  const GlobalLock lock(data);
+  const auto bytes = Bytes(lock);
+  try {
+    PngImage png = MakePngImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    DecodedPng(png);
+    return Picture{std::move(png)};
+  } catch (const PictureFileError&) {
+    return std::nullopt;
+  }
+}
+
+// A CF_DIBV5 whose alpha is in use, kept as PNG; nothing when it has no alpha in use or its
+// header does not agree with its data, so it is read as a bitmap the way it always was.
+std::optional<Picture> ReadDibV5WithAlpha() {
+  HANDLE data = GetClipboardData(CF_DIBV5);
+  if (!data) return std::nullopt;
+  std::optional<DibImage> dib;
+  {
+    const GlobalLock lock(data);
+    dib = DibFromPackedDib(Bytes(lock));
+  }
+  if (!dib || !HasTranslucentAlpha(*dib)) return std::nullopt;
+  return Picture{MakePngImage(EncodePng(*dib))};
+}
+
+// A packed DIB with a BITMAPV5HEADER: 32 bits, bottom-up, alpha not premultiplied, as
+// the programs that read CF_DIBV5 expect it.
+UniqueGlobal PackedDibV5(const DibImage& bgra) {
+  BITMAPV5HEADER header{};
+  header.bV5Size = sizeof header;
+  header.bV5Width = bgra.width;
+  header.bV5Height = bgra.topDown ? -bgra.height : bgra.height;
+  header.bV5Planes = 1;
+  header.bV5BitCount = 32;
+  header.bV5Compression = BI_BITFIELDS;
+  const std::size_t pixelBytes = bgra.Stride() * static_cast<std::size_t>(bgra.height);
+  header.bV5SizeImage = static_cast<DWORD>(pixelBytes);
+  header.bV5RedMask = 0x00FF0000;
+  header.bV5GreenMask = 0x0000FF00;
+  header.bV5BlueMask = 0x000000FF;
+  header.bV5AlphaMask = 0xFF000000;
+  header.bV5CSType = LCS_sRGB;
+  header.bV5Intent = LCS_GM_IMAGES;
+  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof header + pixelBytes));
+  if (!block) ThrowLastError();
+  const GlobalLock lock(block.get());
+  if (!lock.get()) ThrowLastError();
+  auto* out = static_cast<std::uint8_t*>(lock.get());
+  std::memcpy(out, &header, sizeof header);
+  std::memcpy(out + sizeof header, bgra.pixels.data(), std::min(pixelBytes, bgra.pixels.size()));
+  return block;
 }
 
 Picture ReadEnhancedMetafile() {
@@ -131,11 +199,17 @@ CapturedText Win32Clipboard::ReadText() {
 
 bool Win32Clipboard::HasPicture() {
   return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_METAFILEPICT) ||
-         IsClipboardFormatAvailable(CF_ENHMETAFILE);
+         IsClipboardFormatAvailable(CF_ENHMETAFILE) || IsClipboardFormatAvailable(CF_DIBV5) ||
+         Offers(PngFormat());
 }
 
 Picture Win32Clipboard::ReadPicture() {
   const ClipboardSession session(owner_);
+  // "PNG" carries the alpha wherever it is listed: the programs that offer it list a
+  // bitmap form too, often first, for the programs that know no other.
+  if (Offers(PngFormat())) {
+    if (std::optional<Picture> png = ReadPngFormat()) return std::move(*png);
+  }
   // The formats come in the order the program put them, the ones the system
   // makes from them after: the first picture format is the one it meant.
   for (UINT format = EnumClipboardFormats(0); format != 0; format = EnumClipboardFormats(format)) {
@@ -143,7 +217,11 @@ Picture Win32Clipboard::ReadPicture() {
       case CF_BITMAP:
         return ReadBitmap(true);
       case CF_DIB:
+        return ReadBitmap(false);
       case CF_DIBV5:
+        // Listed first, so put by the program itself and not made by the system from a
+        // CF_DIB whose fourth byte may hold anything.
+        if (std::optional<Picture> alpha = ReadDibV5WithAlpha()) return std::move(*alpha);
         return ReadBitmap(false);
       case CF_ENHMETAFILE:
         return ReadEnhancedMetafile();
@@ -184,13 +262,32 @@ void WriteClipboardText(HWND owner, std::wstring_view wide) {
 void WriteClipboardPicture(HWND owner, const Picture& picture) {
   // Everything is made before the clipboard is opened, so it is held only for
   // the handing over.
-  if (picture.IsBitmap()) {
-    UniqueBitmap bitmap = CreateBitmapFromDib(picture.Bitmap());
-    UniquePalette palette = CreatePaletteFromDib(picture.Bitmap());
+  if (picture.IsBitmap() || picture.IsPackedBitmap()) {
+    const std::shared_ptr<const DibImage> held = BitmapOf(picture);
+    UniqueBitmap bitmap = CreateBitmapFromDib(*held);
+    UniquePalette palette = CreatePaletteFromDib(*held);
     const ClipboardSession session(owner);
     EmptyOrThrow();
     Put(CF_BITMAP, bitmap);
     if (palette) Put(CF_PALETTE, palette);
+  } else if (picture.IsPng()) {
+    // The PNG as held and the alpha in CF_DIBV5; programs that know only the older
+    // forms get the picture as it shows over white.
+    const std::shared_ptr<const DibImage> bgra = DecodedPng(picture.Png());
+    const auto bytes = picture.Png().Bytes();
+    UniqueGlobal png = GlobalCopy(bytes.data(), bytes.size());
+    UniqueGlobal v5 = PackedDibV5(*bgra);
+    const DibImage flat = FlattenOnWhite(*bgra);
+    const std::vector<std::uint8_t> packed = WritePackedDib(flat);
+    UniqueGlobal dib = GlobalCopy(packed.data(), packed.size());
+    UniqueBitmap bitmap = CreateBitmapFromDib(flat);
+    const ClipboardSession session(owner);
+    EmptyOrThrow();
+    const UINT pngFormat = PngFormat();
+    Put(pngFormat, png);
+    Put(CF_DIBV5, v5);
+    Put(CF_DIB, dib);
+    Put(CF_BITMAP, bitmap);
   } else if (picture.IsMetafile()) {
     UniqueEnhMetafile metafile = CreateEnhMetafile(picture.Meta());
     const ClipboardSession session(owner);

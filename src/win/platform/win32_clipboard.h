@@ -31,11 +31,12 @@ class Win32Clipboard : public ClipboardSource {
   // when the conversion loses any of it), else the CF_TEXT bytes; empty when
   // neither can be had.
   CapturedText ReadText() override;
-  bool HasPicture() override;  // CF_BITMAP, CF_METAFILEPICT or CF_ENHMETAFILE
-  // The first picture format the clipboard lists: a bitmap with its own bit
-  // depth and colour table, or an enhanced metafile (a Windows metafile is
-  // converted). Empty when none can be had; throws PlatformError when the
-  // data offered cannot be taken.
+  bool HasPicture() override;  // CF_BITMAP, CF_DIBV5, CF_METAFILEPICT, CF_ENHMETAFILE or "PNG"
+  // "PNG" wherever it is listed, when it decodes, kept as its bytes. Else the first
+  // picture format the clipboard lists: a bitmap with its own bit depth and colour
+  // table (a CF_DIBV5 with its alpha in use kept as PNG), or an enhanced metafile (a
+  // Windows metafile is converted). Empty when none can be had; throws PlatformError
+  // when the data offered cannot be taken.
   Picture ReadPicture() override;
   bool IsPrivate() override;
 
@@ -46,7 +47,8 @@ class Win32Clipboard : public ClipboardSource {
 // Both replace what the clipboard held and throw PlatformError on failure.
 // owner becomes the clipboard owner. The text goes as CF_UNICODETEXT (the
 // system offers CF_TEXT from it); a bitmap as CF_BITMAP with CF_PALETTE when
-// it has a colour table, a metafile as CF_ENHMETAFILE.
+// it has a colour table, a metafile as CF_ENHMETAFILE, a picture kept as PNG as
+// "PNG", CF_DIBV5 with its alpha, and CF_DIB and CF_BITMAP flattened on white.
 void WriteClipboardText(HWND owner, std::string_view text);
 void WriteClipboardText(HWND owner, std::wstring_view text);
 void WriteClipboardPicture(HWND owner, const Picture& picture);

@@ -14,6 +14,7 @@
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/jpeg_codec.h"
 #include "core/pictures/picture_file.h"
+#include "core/pictures/png_codec.h"
 #include "list_test_support.h"
 
 namespace mirvane {
@@ -109,14 +110,14 @@ struct World {
 
 TEST(SaveDialogSetups, FiltersSplitIntoTheirEntriesWithTheirBlanks) {
   const auto bitmap = SplitFilter(SaveDialogSetupOf(SaveSetup::BitmapItem).filter);
-  ASSERT_EQ(bitmap.size(), 7u);
+  ASSERT_EQ(bitmap.size(), 8u);
   const std::vector<std::string> descriptions = {"ﾃﾞﾊﾞｲｽ ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "白黒   ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)",
                                                  "16色   ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "256色  ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)",
                                                  "24ﾋﾞｯﾄ ﾋﾞｯﾄﾏｯﾌﾟ (*.bmp)", "JPG ﾌｧｲﾙ       (*.Jpg)",
-                                                 "すべてのﾌｧｲﾙ (*.*)"};
+                                                 "すべてのﾌｧｲﾙ (*.*)",      "PNG ﾌｧｲﾙ       (*.png)"};
   for (std::size_t i = 0; i < bitmap.size(); ++i) {
     EXPECT_EQ(bitmap[i].first, descriptions[i]);
-    EXPECT_EQ(bitmap[i].second, i == 5 ? "*.jpg" : i == 6 ? "*.*" : "*.bmp");
+    EXPECT_EQ(bitmap[i].second, i == 5 ? "*.jpg" : i == 6 ? "*.*" : i == 7 ? "*.png" : "*.bmp");
   }
   EXPECT_EQ(SplitFilter(SaveDialogSetupOf(SaveSetup::Text).filter),
             (std::vector<std::pair<std::string, std::string>>{{"ﾃｷｽﾄﾌｧｲﾙ (*.txt)", "*.txt"},
@@ -383,6 +384,43 @@ TEST(PictureSeries, DialogChoosesNameAndFormatWhenAutoFileIsEmpty) {
   SaveMetafileSeries(ctx, MixedGraphics());  // cancelled
   EXPECT_EQ(w.fs.Files().size(), 2u);
   EXPECT_EQ(w.prompts.requests[1].title, "メタファイルの連続保存するﾌｧｲﾙ名を指定してください");
+}
+
+// A picture with alpha: the first pixel transparent.
+Picture AlphaPicture() {
+  DibImage d = SmallBitmap(0x40);
+  d.bitCount = 32;
+  d.pixels.assign(d.Stride() * static_cast<std::size_t>(d.height), 0x40);
+  for (std::size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = i == 3 ? 0 : 0xFF;
+  return Picture{MakePngImage(EncodePng(d))};
+}
+
+TEST(PictureSeries, PicturesWithAlphaOpenOnThePngEntryAndJoinTheBitmapSeries) {
+  World w;
+  GraphicList list;
+  AddGraphicItem(list, AlphaPicture(), "a", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{SmallBitmap(0x80)}, "b", Position::Bottom, Limits());
+  SaveContext ctx = w.Context();
+  w.dialog.Chosen(kFormatJpeg);
+  w.prompts.names = {ChosenFile{"C:\\a.png", kFormatPng}};
+  SavePictureAs(ctx, list, 0);
+  EXPECT_EQ(w.prompts.requests[0].filterIndex, kFormatPng);
+  EXPECT_EQ(w.prompts.requests[0].defaultExt, "png");
+  const auto held = list.Record(0).Picture.Png().Bytes();
+  EXPECT_EQ(w.fs.Content("C:\\a.png"), std::string(AsChars(held)));
+
+  // The series takes both; under the PNG entry both are PNG files.
+  w.settings.AutoFile.clear();
+  w.prompts.names = {ChosenFile{"C:\\s.png", kFormatPng}};
+  SaveBitmapSeries(ctx, list);
+  EXPECT_EQ(DecodePng(AsBytes(w.fs.Content("C:\\s001.png"))), DecodePng(held));
+  EXPECT_EQ(DecodePng(AsBytes(w.fs.Content("C:\\s002.png"))).width, SmallBitmap(0).width);
+  // From the settings, the PNG code names the files ".png".
+  w.settings.AutoFile = "AtCp";
+  w.settings.AutoBmpex = kFormatPng;
+  SaveBitmapSeries(ctx, list);
+  EXPECT_TRUE(w.fs.Exists("C:\\Prog\\AtCp001.png"));
+  EXPECT_TRUE(w.fs.Exists("C:\\Prog\\AtCp002.png"));
 }
 
 TEST(PictureSeries, NoItemOfTheKindShowsTheMessageAndWritesNothing) {

@@ -17,6 +17,7 @@
 #include "core/files/memory_file_system.h"
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/picture_file.h"
+#include "core/pictures/png_codec.h"
 
 namespace mirvane {
 namespace {
@@ -504,6 +505,60 @@ TEST(GraphicHistoryFiles, PicturesAndTitlesComeBackUnchanged) {
     EXPECT_EQ(back.Record(i).Width, list.Record(i).Width);
     EXPECT_EQ(back.Record(i).Picture, list.Record(i).Picture) << i;
   }
+}
+
+// A 32-bit picture with a transparent corner.
+Picture WithAlpha(int w, int h, std::uint8_t seed) {
+  DibImage d = Pixels(w, h, seed);
+  d.bitCount = 32;
+  d.pixels.assign(d.Stride() * static_cast<std::size_t>(h), seed);
+  for (std::size_t i = 3; i < d.pixels.size(); i += 4) d.pixels[i] = i < 8 ? 0 : 0xFF;
+  return Picture{MakePngImage(EncodePng(d))};
+}
+
+TEST(GraphicHistoryFiles, PicturesWithAlphaAreKeptAsPngFilesOfTheirOwnKind) {
+  GraphicList list;
+  AddGraphicItem(list, WithAlpha(4, 3, 7), "透過", Position::Bottom, Limits());
+  AddGraphicItem(list, Picture{Pixels(2, 2, 9)}, "opaque", Position::Bottom, Limits());
+  MemoryFileSystem fs;
+  fs.AddFile(Grh(1, ".bmp"), BmpBytes(Pixels(1, 1, 0)));  // an older entry of the same number
+  SaveGraphicHistory(fs, list, kIndex, 30);
+  EXPECT_EQ(fs.Files(), (Names{kGrh + ".dat", Grh(1, ".png"), Grh(2, ".bmp")}));
+  EXPECT_EQ(fs.Content(kIndex), "001,PNG,\"透過\"\r\n002,ビットマップ,\"opaque\"\r\n");
+  const auto png = list.Record(0).Picture.Png().Bytes();
+  EXPECT_EQ(fs.Content(Grh(1, ".png")), std::string(AsChars(png)));  // the bytes as held
+
+  GraphicList back;
+  LoadGraphicHistory(fs, back, kIndex, 30);
+  ASSERT_EQ(back.Count(), 2);
+  EXPECT_EQ(back.Record(0).TypeName, "PNG");
+  EXPECT_EQ(back.Record(0).TypeCode, "P");
+  EXPECT_EQ(back.Record(0).Width, 4);
+  EXPECT_EQ(back.Record(0).Picture, list.Record(0).Picture);
+  EXPECT_EQ(back.Record(1).Picture, list.Record(1).Picture);
+
+  // Back to an opaque picture at that number: the PNG file goes, the bitmap takes its place.
+  GraphicList opaque;
+  AddGraphicItem(opaque, Picture{Pixels(2, 2, 3)}, "b", Position::Bottom, Limits());
+  SaveGraphicHistory(fs, opaque, kIndex, 30);
+  EXPECT_EQ(fs.Files(), (Names{kGrh + ".dat", Grh(1, ".bmp")}));
+}
+
+TEST(GraphicHistoryFiles, PngFilesThatDoNotDecodeAreSetAside) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const Picture good = WithAlpha(3, 3, 1);
+  const std::string bytes(AsChars(good.Png().Bytes()));
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex, "001,PNG,\"good\"\r\n002,PNG,\"cut\"\r\n003,PNG,\"not png\"\r\n");
+  fs.AddFile(Grh(1, ".png"), bytes);
+  fs.AddFile(Grh(2, ".png"), bytes.substr(0, bytes.size() - 20));
+  fs.AddFile(Grh(3, ".png"), "GIF89a");
+  fs.AddFile(Grh(4, ".png"), bytes.substr(0, 40));  // named by no line
+  GraphicList list;
+  EXPECT_EQ(LoadGraphicHistory(fs, list, kIndex, 30, aside), 3);
+  EXPECT_EQ(Titles(list), std::vector<std::string>{"good"});
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh002.png"), bytes.substr(0, bytes.size() - 20));
+  EXPECT_TRUE(fs.Exists(aside + "\\HsGrh004.png"));
 }
 
 TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {

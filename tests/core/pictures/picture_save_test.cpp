@@ -10,8 +10,10 @@
 #include "core/files/memory_file_system.h"
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/jpeg_codec.h"
+#include "core/pictures/picture_alpha.h"
 #include "core/pictures/picture_convert.h"
 #include "core/pictures/picture_file.h"
+#include "core/pictures/png_codec.h"
 #include "list_test_support.h"
 
 namespace mirvane {
@@ -288,6 +290,46 @@ TEST(PictureFileBytes, MetafileIsWrittenAsHeldExceptUnderAJpegName) {
   EXPECT_EQ(drawn.width, 20);
   EXPECT_EQ(drawn.height, 10);
   EXPECT_THROW(PictureFileBytes(Picture{}, kFormatDevice, "pic.bmp", 90, renderer), PictureFileError);
+}
+
+TEST(PictureFileBytes, PngNameGivesAPngAndOtherNamesFlattenAPictureWithAlpha) {
+  // Black, fully transparent on the left half, opaque on the right.
+  DibImage bgra;
+  bgra.width = 4;
+  bgra.height = 2;
+  bgra.bitCount = 32;
+  bgra.pixels.assign(bgra.Stride() * 2, 0);
+  for (std::size_t i = 0; i < bgra.pixels.size(); i += 4) bgra.pixels[i + 3] = (i / 4) % 4 < 2 ? 0 : 0xFF;
+  const Picture withAlpha{MakePngImage(EncodePng(bgra))};
+  const auto held = withAlpha.Png().Bytes();
+  const Picture opaque{Colourful(6, 4)};
+  FakeRenderer renderer;
+
+  for (const int code : {kFormatDevice, kFormatMonochrome, kFormatJpeg, kFormatPng}) {
+    SCOPED_TRACE(code);
+    // Under a PNG name: the bytes as held, a bitmap or a metafile encoded.
+    EXPECT_EQ(PictureFileBytes(withAlpha, code, "a.PNG", 75, renderer),
+              std::vector<std::uint8_t>(held.begin(), held.end()));
+    EXPECT_EQ(DecodePng(PictureFileBytes(opaque, code, "b.png", 75, renderer)),
+              DecodePng(EncodePng(Colourful(6, 4))));
+  }
+  EXPECT_EQ(DecodePng(PictureFileBytes(Picture{SomeMetafile()}, kFormatDevice, "m.png", 75, renderer)).width,
+            20);
+
+  // Anywhere else the transparent half is white and the opaque half black.
+  for (const char* name : {"a.bmp", "a.dat"}) {
+    for (const int code : {kFormatDevice, kFormatRgb24, kFormatAllFiles, kFormatPng}) {
+      const DibImage flat = ReadBmp(PictureFileBytes(withAlpha, code, name, 75, renderer));
+      EXPECT_EQ(flat.bitCount, 24);
+      EXPECT_EQ(ColourAt(flat, 0, 0), (Rgb{255, 255, 255})) << name << " " << code;
+      EXPECT_EQ(ColourAt(flat, 3, 1), (Rgb{0, 0, 0})) << name << " " << code;
+    }
+  }
+  const DibImage jpeg = DecodeJpeg(PictureFileBytes(withAlpha, kFormatJpeg, "a.jpg", 90, renderer));
+  EXPECT_GT(ColourAt(jpeg, 0, 0).r, 240);
+  EXPECT_LT(ColourAt(jpeg, 3, 1).r, 15);
+  // An opaque bitmap under the PNG entry but another name is written as held, as before.
+  EXPECT_EQ(PictureFileBytes(opaque, kFormatPng, "b.bmp", 75, renderer), WritePicture(opaque));
 }
 
 TEST(SavePicture, WritesTheFileAndLeavesTheItemAsItWas) {
