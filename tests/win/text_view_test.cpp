@@ -12,6 +12,18 @@
 namespace mirvane::win {
 namespace {
 
+// What the clipboard holds as Unicode text; empty when it cannot be opened.
+std::wstring ClipboardText() {
+  std::wstring text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    text = static_cast<const wchar_t*>(GlobalLock(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  return text;
+}
+
 class TextViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -161,14 +173,7 @@ TEST_F(TextViewTest, ATextTooBigForTheEditControlIsEditedByTheViewItself) {
   press(VK_DOWN);
   press(VK_END, {VK_SHIFT});
   view_.CopySelection();
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  std::wstring copied;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    copied = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  EXPECT_EQ(copied, L"line 1");
+  EXPECT_EQ(ClipboardText(), L"line 1");
 
   // Back to read-only, the edited text stays and the flag goes.
   const std::wstring edited = view_.WideText();
@@ -213,14 +218,7 @@ TEST_F(TextViewTest, TheMouseSelectsAndCopyPutsTheSelectionOnTheClipboard) {
 
   view_.Select(3, 15);
   SendMessageW(view_.hwnd(), WM_COPY, 0, 0);
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  std::wstring copied;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    copied = static_cast<const wchar_t*>(GlobalLock(h));
-    GlobalUnlock(h);
-  }
-  CloseClipboard();
-  EXPECT_EQ(copied, L"cd\r\n二行目\r\nlas");
+  EXPECT_EQ(ClipboardText(), L"cd\r\n二行目\r\nlas");
 
   // A new text starts without a selection.
   view_.SetText("other");

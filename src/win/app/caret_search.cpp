@@ -77,13 +77,7 @@ void CaretSearch::ListsChanged() {
 void CaretSearch::Layout() {
   RECT client{};
   GetClientRect(hwnd(), &client);
-  HDC dc = GetDC(field_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field_, WM_GETFONT, 0, 0)));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(field_, dc);
-  const int fieldHeight = tm.tmHeight + ScaleForDpi(8, DpiOf(hwnd()));
+  const int fieldHeight = FieldHeight(field_);
   MoveWindow(field_, 0, 0, client.right, fieldHeight, TRUE);
   MoveWindow(list_, 0, fieldHeight, client.right, std::max(0, static_cast<int>(client.bottom) - fieldHeight),
              TRUE);

@@ -49,13 +49,7 @@ void ListSearch::Create(HWND parent, HFONT font, int fieldId, UINT_PTR timerId) 
 
 int ListSearch::Height() const {
   if (!open_) return 0;
-  HDC dc = GetDC(field_);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(field_, WM_GETFONT, 0, 0)));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(field_, dc);
-  return tm.tmHeight + ScaleForDpi(8, DpiOf(parent_));
+  return FieldHeight(field_);
 }
 
 void ListSearch::Place(HDWP& dwp, int left, int top, int width) const {

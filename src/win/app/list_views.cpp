@@ -325,12 +325,7 @@ void ListViews::SetQuote(bool quote) {
 void ListViews::ChkInyoClick() { FQuote = Button_GetCheck(chkInyo_) == BST_CHECKED; }
 
 void ListViews::MeasureItem(MEASUREITEMSTRUCT* item) const {
-  HDC dc = GetDC(parent_);
-  HGDIOBJ old = SelectObject(dc, listFont_ ? listFont_.get() : GetStockObject(DEFAULT_GUI_FONT));
-  TEXTMETRICW tm{};
-  GetTextMetricsW(dc, &tm);
-  SelectObject(dc, old);
-  ReleaseDC(parent_, dc);
+  const TEXTMETRICW tm = FontMetricsOf(parent_, listFont_.get());
   item->itemHeight = static_cast<UINT>(tm.tmHeight + tm.tmExternalLeading);
 }
 

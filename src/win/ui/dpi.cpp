@@ -30,4 +30,19 @@ HFONT CreateMessageFont(UINT dpi) {
   return CreateFontIndirectW(&lf);
 }
 
+TEXTMETRICW FontMetricsOf(HWND window, HFONT font) {
+  HDC dc = GetDC(window);
+  const HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(window, dc);
+  return tm;
+}
+
+int FieldHeight(HWND field) {
+  const auto font = reinterpret_cast<HFONT>(SendMessageW(field, WM_GETFONT, 0, 0));
+  return FontMetricsOf(field, font).tmHeight + ScaleForDpi(8, DpiOf(field));
+}
+
 }  // namespace mirvane::win

@@ -181,6 +181,13 @@ void TextView::SetBlue(bool blue) {
   InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
+// Where a character drawn at width ends: tabs go to the next stop. Line ends take no room.
+int TextView::Advance(int width, wchar_t c) const {
+  if (c == L'\t') return (width / tabWidth_ + 1) * tabWidth_;
+  if (c == L'\r' || c == L'\n') return width;
+  return width + (charWidths_.empty() ? 8 : charWidths_[c]);
+}
+
 void TextView::IndexLines() {
   lineStarts_.assign(1, 0);
   widest_ = 0;
@@ -192,10 +199,8 @@ void TextView::IndexLines() {
       widest_ = std::max(widest_, width);
       width = 0;
       lineStarts_.push_back(static_cast<std::uint32_t>(i + 1));
-    } else if (c == L'\t') {
-      width = (width / tabWidth_ + 1) * tabWidth_;
-    } else if (c != L'\r') {
-      width += charWidths_.empty() ? 8 : charWidths_[c];
+    } else {
+      width = Advance(width, c);
     }
   }
   widest_ = std::max(widest_, width) + 2 * kMargin;
@@ -307,17 +312,7 @@ std::size_t TextView::PositionAt(int x, int y) const {
   const int lines = static_cast<int>(lineStarts_.size());
   const int line =
       std::clamp(firstLine_ + (y < 0 ? -1 - (-y - 1) / lineHeight_ : y / lineHeight_), 0, lines - 1);
-  const std::size_t start = lineStarts_[static_cast<std::size_t>(line)];
-  const std::size_t end = LineEnd(line);
-  const int target = x - kMargin + scrollX_;
-  int width = 0;
-  for (std::size_t i = start; i < end; ++i) {
-    const wchar_t c = text_[i];
-    const int next = c == L'\t' ? (width / tabWidth_ + 1) * tabWidth_ : width + charWidths_[c];
-    if (target < (width + next) / 2) return i;
-    width = next;
-  }
-  return end;
+  return PositionInLine(line, x - kMargin + scrollX_);
 }
 
 void TextView::Select(std::size_t anchor, std::size_t caret) {
@@ -377,42 +372,11 @@ void TextView::CopySelection() {
   CloseClipboard();
 }
 
-// The read-only edit control's own menu, as far as a read-only text has a use for it.
-void TextView::ShowContextMenu(POINT screen) {
-  if (screen.x == -1 && screen.y == -1) {
-    screen = POINT{kMargin, kMargin};
-    ClientToScreen(hwnd(), &screen);
-  }
-  UniqueMenu menu(CreatePopupMenu());
-  enum : UINT { kCopy = 1, kSelectAll };
-  AppendMenuW(menu.get(), MF_STRING | (SelectionEnd() > SelectionStart() ? 0 : MF_GRAYED), kCopy,
-              Wide("コピー(&C)").c_str());
-  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  AppendMenuW(menu.get(), MF_STRING | (text_.empty() ? MF_GRAYED : 0), kSelectAll,
-              Wide("すべて選択(&A)").c_str());
-  switch (TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
-                         hwnd(), nullptr)) {
-    case kCopy:
-      CopySelection();
-      break;
-    case kSelectAll:
-      Select(0, text_.size());
-      break;
-  }
-}
-
 // ---- Editing a text too big for the edit control ----
 
 int TextView::LineWidth(std::size_t from, std::size_t to) const {
   int width = 0;
-  for (std::size_t i = from; i < to; ++i) {
-    const wchar_t c = text_[i];
-    if (c == L'\t') {
-      width = (width / tabWidth_ + 1) * tabWidth_;
-    } else if (c != L'\r' && c != L'\n') {
-      width += charWidths_[c];
-    }
-  }
+  for (std::size_t i = from; i < to; ++i) width = Advance(width, text_[i]);
   return width;
 }
 
@@ -506,8 +470,7 @@ std::size_t TextView::PositionInLine(int line, int x) const {
   const std::size_t end = LineEnd(line);
   int width = 0;
   for (std::size_t i = start; i < end; ++i) {
-    const wchar_t c = text_[i];
-    const int next = c == L'\t' ? (width / tabWidth_ + 1) * tabWidth_ : width + charWidths_[c];
+    const int next = Advance(width, text_[i]);
     if (x < (width + next) / 2) return i;
     width = next;
   }
@@ -675,8 +638,8 @@ void TextView::EditChar(wchar_t c) {
   Replace(SelectionStart(), SelectionEnd(), std::wstring_view(&c, 1), true);
 }
 
-// The edit control's own menu.
-void TextView::ShowEditMenu(POINT screen) {
+// The edit control's own menu; read-only, as far as a read-only text has a use for it.
+void TextView::ShowContextMenu(POINT screen) {
   if (screen.x == -1 && screen.y == -1) {
     screen = POINT{kMargin, kMargin};
     ClientToScreen(hwnd(), &screen);
@@ -687,12 +650,16 @@ void TextView::ShowEditMenu(POINT screen) {
   const auto add = [&](UINT id, const char* caption, bool on) {
     AppendMenuW(menu.get(), MF_STRING | (on ? 0 : MF_GRAYED), id, Wide(caption).c_str());
   };
-  add(kUndo, "元に戻す(&U)", undo_.has_value());
-  AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
-  add(kCut, "切り取り(&T)", selected);
+  if (selfEditing_) {
+    add(kUndo, "元に戻す(&U)", undo_.has_value());
+    AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
+    add(kCut, "切り取り(&T)", selected);
+  }
   add(kCopy, "コピー(&C)", selected);
-  add(kPaste, "貼り付け(&P)", IsClipboardFormatAvailable(CF_UNICODETEXT) != 0);
-  add(kDelete, "削除(&D)", selected);
+  if (selfEditing_) {
+    add(kPaste, "貼り付け(&P)", IsClipboardFormatAvailable(CF_UNICODETEXT) != 0);
+    add(kDelete, "削除(&D)", selected);
+  }
   AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
   add(kSelectAll, "すべて選択(&A)", !text_.empty());
   switch (TrackPopupMenu(menu.get(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0,
@@ -798,11 +765,7 @@ LRESULT TextView::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_CONTEXTMENU:
       if (editable_ && !selfEditing_) break;
-      if (selfEditing_) {
-        ShowEditMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      } else {
-        ShowContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
-      }
+      ShowContextMenu(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
       return 0;
     case WM_COPY:
       CopySelection();

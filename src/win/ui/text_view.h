@@ -85,6 +85,7 @@ class TextView : public Window {
   void NotifyParent(WORD code);
 
   // Editing a text too big for the edit control.
+  int Advance(int width, wchar_t c) const;
   int LineWidth(std::size_t from, std::size_t to) const;
   void Replace(std::size_t from, std::size_t to, std::wstring_view text, bool typing);
   void Undo();
@@ -98,7 +99,6 @@ class TextView : public Window {
   bool EditKey(WPARAM key);
   void EditChar(wchar_t c);
   void Paste();
-  void ShowEditMenu(POINT screen);
 
   std::wstring text_;
   std::vector<std::uint32_t> lineStarts_;

@@ -57,6 +57,21 @@ void Sleep(int ms) { ::Sleep(static_cast<DWORD>(ms)); }
 
 double ClockMs() { return win::SteadyClockMs(); }
 
+void ReportTimes(std::string_view what, std::vector<double> ms, int width) {
+  if (ms.empty()) return;
+  std::sort(ms.begin(), ms.end());
+  char line[300];
+  std::snprintf(line, sizeof line, "%-*.*s median %8.1f ms  min %8.1f  max %8.1f  (n=%zu)", width,
+                static_cast<int>(what.size()), what.data(), ms[ms.size() / 2], ms.front(), ms.back(),
+                ms.size());
+  Log(line);
+}
+
+void Settle(HWND window) {
+  RedrawWindow(window, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  SendMessageW(window, WM_NULL, 0, 0);
+}
+
 // Under emulation (the 32-bit run) everything takes several times longer; the
 // run says how many through MIRVANE_TIME_SCALE and every limit grows with it.
 int ScaledMs(int ms) {

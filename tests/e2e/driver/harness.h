@@ -23,6 +23,11 @@ void Check(bool ok, std::string_view what);
 
 // The performance counter in milliseconds, for the benchmark scenarios.
 double ClockMs();
+// A line of the benchmark scenarios' report: the median, fastest and slowest of the times,
+// the description padded to width.
+void ReportTimes(std::string_view what, std::vector<double> ms, int width = 44);
+// Paints whatever the window still has to paint, then waits until its thread is idle again.
+void Settle(HWND window);
 
 // A time limit as this run needs it (longer under emulation).
 int ScaledMs(int ms);

@@ -190,14 +190,6 @@ void PutNewBitmap() {
   PutClipboardBitmapHandle(bitmap);
 }
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  char line[200];
-  std::snprintf(line, sizeof line, "%-44s median %8.1f ms  min %8.1f  max %8.1f  (n=%zu)", what,
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-  Log(line);
-}
-
 }  // namespace
 
 MIRVANE_SCENARIO(bench_histories) {
@@ -279,16 +271,16 @@ MIRVANE_SCENARIO(bench_histories) {
       session.push_back(WaitGone(program, t0));
     }
   }
-  Report("plain read of the history files", read);
-  Report("plain write (flush, rename) of the same", write);
-  Report("start, full histories, to lists filled", full);
-  Report("start, empty histories", empty);
-  Report("exit, empty histories: process gone", exitEmptyGone);
-  Report("exit, nothing changed: last file written", exitSame);
-  Report("exit, nothing changed: process gone", exitSameGone);
-  Report("exit, all changed: last file written", exitAll);
-  Report("exit, all changed: process gone", exitAllGone);
-  Report("session end to process gone", session);
+  ReportTimes("plain read of the history files", read);
+  ReportTimes("plain write (flush, rename) of the same", write);
+  ReportTimes("start, full histories, to lists filled", full);
+  ReportTimes("start, empty histories", empty);
+  ReportTimes("exit, empty histories: process gone", exitEmptyGone);
+  ReportTimes("exit, nothing changed: last file written", exitSame);
+  ReportTimes("exit, nothing changed: process gone", exitSameGone);
+  ReportTimes("exit, all changed: last file written", exitAll);
+  ReportTimes("exit, all changed: process gone", exitAllGone);
+  ReportTimes("session end to process gone", session);
 }
 
 }  // namespace mirvane::e2e

@@ -113,19 +113,6 @@ HBITMAP DesktopShot(std::uint32_t seed) {
   return shot;
 }
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  char line[200];
-  std::snprintf(line, sizeof line, "%-44s median %8.1f ms  min %8.1f  max %8.1f  (n=%zu)", what,
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-  Log(line);
-}
-
-void Settle(HWND main) {
-  RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  SendMessageW(main, WM_NULL, 0, 0);
-}
-
 }  // namespace
 
 MIRVANE_SCENARIO(bench_screenshots) {
@@ -187,8 +174,8 @@ MIRVANE_SCENARIO(bench_screenshots) {
                 full.privateMb - empty.privateMb, (full.privateMb - empty.privateMb) / raw32, raw32,
                 (shown.privateMb - empty.privateMb) / raw32);
   Log(line);
-  Report("capture of one 3840x2160 screenshot", capture);
-  Report("select a screenshot: preview repainted", preview);
+  ReportTimes("capture of one 3840x2160 screenshot", capture);
+  ReportTimes("select a screenshot: preview repainted", preview);
   PostTrayExit(main);
   program.WaitForExit(60000);
 }

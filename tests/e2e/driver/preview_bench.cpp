@@ -18,20 +18,6 @@ namespace {
 
 using namespace win;
 
-// Paints whatever the window still has to paint, then waits until its thread is idle again.
-void Settle(HWND main) {
-  RedrawWindow(main, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-  SendMessageW(main, WM_NULL, 0, 0);
-}
-
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  char line[200];
-  std::snprintf(line, sizeof line, "%-52s median %8.1f ms  min %8.1f  max %8.1f  (n=%zu)", what,
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-  Log(line);
-}
-
 // Runs action, then polls done without sleeping, then settles; the time of the whole.
 double Time(HWND main, const std::function<void()>& action, const std::function<bool()>& done) {
   const double start = ClockMs();
@@ -157,13 +143,13 @@ MIRVANE_SCENARIO(bench_preview) {
             }));
       }
     }
-    Report(("click: " + size + " text selected, preview repainted").c_str(), click);
-    Report("click: deselected, preview emptied", unclick);
-    Report(("Left key: tab to the " + size + " text's history").c_str(), tabTo);
-    Report("Right key: tab away from it (empty saved texts)", tabFrom);
+    ReportTimes(("click: " + size + " text selected, preview repainted").c_str(), click, 52);
+    ReportTimes("click: deselected, preview emptied", unclick, 52);
+    ReportTimes(("Left key: tab to the " + size + " text's history").c_str(), tabTo, 52);
+    ReportTimes("Right key: tab away from it (empty saved texts)", tabFrom, 52);
     if (hasEditMode) {
-      Report(("F2: edit mode on the " + size + " text").c_str(), enter);
-      Report("Esc: edit mode left without a change", leave);
+      ReportTimes(("F2: edit mode on the " + size + " text").c_str(), enter, 52);
+      ReportTimes("Esc: edit mode left without a change", leave, 52);
     } else {
       Log("no edit mode in this build");
     }
@@ -197,9 +183,9 @@ MIRVANE_SCENARIO(bench_preview) {
   RECT r{};
   GetWindowRect(image, &r);
   Log("fitted image: " + std::to_string(r.right - r.left) + "x" + std::to_string(r.bottom - r.top));
-  Report("click: 4000x3000 bitmap, fitted, repainted", pictureClick);
-  Report("repaint of the fitted 4000x3000 bitmap alone", pictureRepaint);
-  Report("Left key: tab to the graphic history, repainted", pictureTab);
+  ReportTimes("click: 4000x3000 bitmap, fitted, repainted", pictureClick, 52);
+  ReportTimes("repaint of the fitted 4000x3000 bitmap alone", pictureRepaint, 52);
+  ReportTimes("Left key: tab to the graphic history, repainted", pictureTab, 52);
 
   PostTrayExit(main);
   program.WaitForExit(60000);

@@ -20,14 +20,6 @@ namespace {
 
 using namespace win;
 
-void Report(const char* what, std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  char line[200];
-  std::snprintf(line, sizeof line, "%-44s median %8.1f ms  min %8.1f  max %8.1f  (n=%zu)", what,
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
-  Log(line);
-}
-
 // Text i holds "databas" cut to 1 + i % 7 letters once, at a random place, in Japanese filler with no
 // ASCII letters, so that each letter typed finds fewer texts than the one before.
 std::wstring MakeText(std::mt19937& random, int i, std::size_t units) {
@@ -111,9 +103,9 @@ MIRVANE_SCENARIO(bench_search) {
     WaitFor([&] { return SendMessageW(list, LB_GETCOUNT, 0, 0) == 100; }, 60000, "the whole list");
     fresh.push_back(timeKey('Q', 0));
   }
-  Report("first keystroke (folds every text once)", first);
-  Report("keystrokes of \"databas\" (b)", typed);
-  Report("a letter found in no text (full scan)", fresh);
+  ReportTimes("first keystroke (folds every text once)", first);
+  ReportTimes("keystrokes of \"databas\" (b)", typed);
+  ReportTimes("a letter found in no text (full scan)", fresh);
   SendKeys({VK_ESCAPE});
   app.Exit();
 }
