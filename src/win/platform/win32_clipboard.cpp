@@ -16,6 +16,7 @@
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "platform/metafile_gdi.h"
+#include "platform/wine_bitmap_copies.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 #include "ui/win_error.h"
@@ -54,6 +55,11 @@ std::optional<DibImage> ReadBitmapHandle() {
   if (!bitmap) return std::nullopt;
   const auto palette =
       IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
+  // Once read, the copies Wine made of another program's bitmap go, whether it read or not.
+  struct Release {
+    HBITMAP bitmap;
+    ~Release() { ReleaseForeignClipboardBitmap(bitmap); }
+  } release{bitmap};
   return DibFromBitmap(bitmap, palette);
 }
 
@@ -152,6 +158,7 @@ UniqueGlobal GlobalCopy(const void* data, std::size_t size) {
 
 void EmptyOrThrow() {
   if (!EmptyClipboard()) ThrowLastError();
+  ClipboardCacheDropped();
 }
 
 // On success the clipboard owns the handle.

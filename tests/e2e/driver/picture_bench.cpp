@@ -169,10 +169,13 @@ MIRVANE_SCENARIO(bench_screenshots) {
                 empty.privateMb, empty.workingSetMb, kShots, full.privateMb, full.workingSetMb,
                 shown.privateMb, shown.workingSetMb);
   Log(line);
+  // Wine reports no private bytes; the working set is what can be read from outside there.
+  const auto grown = [&](const Memory& m) {
+    return m.privateMb > 0 ? m.privateMb - empty.privateMb : m.workingSetMb - empty.workingSetMb;
+  };
   std::snprintf(line, sizeof line,
                 "growth %.0f MB = %.3f of the %.0f MB of raw 32-bit pixels (%.3f after previews)",
-                full.privateMb - empty.privateMb, (full.privateMb - empty.privateMb) / raw32, raw32,
-                (shown.privateMb - empty.privateMb) / raw32);
+                grown(full), grown(full) / raw32, raw32, grown(shown) / raw32);
   Log(line);
   ReportTimes("capture of one 3840x2160 screenshot", capture);
   ReportTimes("select a screenshot: preview repainted", preview);
