@@ -135,6 +135,26 @@ UniqueBitmap CreateBitmapFromDib(const DibImage& dib) {
   return bitmap;
 }
 
+UniqueBitmap CreateScreenBitmapFromDib(const DibImage& dib) {
+  if (dib.width <= 0 || dib.height <= 0) ThrowError(ERROR_INVALID_DATA);
+  // GDI reads every row; a short image is given its missing rows as black.
+  DibImage padded;
+  const DibImage* source = &dib;
+  if (!HasAllRows(dib)) {
+    padded = dib;
+    padded.pixels.resize(dib.Stride() * static_cast<std::size_t>(dib.height));
+    source = &padded;
+  }
+  const BitmapInfo info(*source);
+  const HDC screen = GetDC(nullptr);
+  UniqueBitmap bitmap(CreateDIBitmap(screen, &info.get()->bmiHeader, CBM_INIT, source->pixels.data(), info.get(),
+                                     DIB_RGB_COLORS));
+  const DWORD error = GetLastError();
+  ReleaseDC(nullptr, screen);
+  if (!bitmap) ThrowError(error ? error : ERROR_NOT_ENOUGH_MEMORY);
+  return bitmap;
+}
+
 UniquePalette CreatePaletteFromDib(const DibImage& dib) {
   if (dib.palette.empty() || dib.bitCount > 8) return UniquePalette();
   const std::size_t entries = TableEntries(dib);

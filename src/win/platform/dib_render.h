@@ -30,6 +30,10 @@ bool HasAllRows(const DibImage& dib);
 // PlatformError when GDI refuses it.
 UniqueBitmap CreateBitmapFromDib(const DibImage& dib);
 
+// A bitmap of the screen's kind holding the image, as the clipboard hands a CF_BITMAP to
+// other programs: Wine cannot pass a DIB section to another process. Throws PlatformError.
+UniqueBitmap CreateScreenBitmapFromDib(const DibImage& dib);
+
 // A logical palette of the image's colour table; empty when it has none.
 UniquePalette CreatePaletteFromDib(const DibImage& dib);
 

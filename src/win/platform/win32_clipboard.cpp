@@ -270,11 +270,19 @@ void WriteClipboardPicture(HWND owner, const Picture& picture) {
   // Everything is made before the clipboard is opened, so it is held only for
   // the handing over.
   if (picture.IsBitmap() || picture.IsPackedBitmap()) {
+    // The image itself first, its depth and colour table kept, so it reads back as it was;
+    // the bitmap and its palette for the programs that ask for those.
     const std::shared_ptr<const DibImage> held = BitmapOf(picture);
-    UniqueBitmap bitmap = CreateBitmapFromDib(*held);
+    UniqueGlobal dib;
+    {
+      const std::vector<std::uint8_t> packed = WritePackedDib(*held);
+      dib = GlobalCopy(packed.data(), packed.size());
+    }
+    UniqueBitmap bitmap = CreateScreenBitmapFromDib(*held);
     UniquePalette palette = CreatePaletteFromDib(*held);
     const ClipboardSession session(owner);
     EmptyOrThrow();
+    Put(CF_DIB, dib);
     Put(CF_BITMAP, bitmap);
     if (palette) Put(CF_PALETTE, palette);
   } else if (picture.IsPng()) {
@@ -287,7 +295,7 @@ void WriteClipboardPicture(HWND owner, const Picture& picture) {
     const DibImage flat = FlattenOnWhite(*bgra);
     const std::vector<std::uint8_t> packed = WritePackedDib(flat);
     UniqueGlobal dib = GlobalCopy(packed.data(), packed.size());
-    UniqueBitmap bitmap = CreateBitmapFromDib(flat);
+    UniqueBitmap bitmap = CreateScreenBitmapFromDib(flat);
     const ClipboardSession session(owner);
     EmptyOrThrow();
     const UINT pngFormat = PngFormat();
