@@ -85,6 +85,8 @@ struct ListEditor {
     entry.line = std::move(line);
     entry.record = std::move(record);
   }
+
+  static TGrhClipRec& Record(GraphicList& list, int index) { return *list.entries_.at(index).record; }
 };
 
 template <typename Rec>
@@ -181,6 +183,15 @@ void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, 
   rec->Title = title.empty() ? std::string("不明なグラフィック") : std::string(title);
   std::string line = rec->Title;
   AppendWithLimit(list, std::move(line), std::move(rec), position, settings.MaxGCnt);
+}
+
+bool HoldPictureAs(GraphicList& list, const TGrhClipRec* record, Picture same) {
+  for (int i = 0; i < list.Count(); ++i) {
+    if (&list.Record(i) != record) continue;
+    ListEditor::Record(list, i).Picture = std::move(same);
+    return true;
+  }
+  return false;
 }
 
 void ReplaceTextItem(TextList& list, CapturedText text, int index) {

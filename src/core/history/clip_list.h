@@ -119,6 +119,11 @@ void AddTextItem(TextList& list, std::string text, Position position, const List
 void AddGraphicItem(GraphicList& list, Picture picture, std::string_view title, Position position,
                     const ListSettings& settings);
 
+// The entry whose record is `record` holds its picture in another form of the same image
+// (a large bitmap packed after it came in); its record, place, title and file stay as they
+// are. False when no entry has that record any more.
+bool HoldPictureAs(GraphicList& list, const TGrhClipRec* record, Picture same);
+
 // index must be valid; the entry keeps its place and its selection.
 void ReplaceTextItem(TextList& list, CapturedText text, int index);
 inline void ReplaceTextItem(TextList& list, std::string text, int index) {

@@ -135,23 +135,35 @@ DibImage ShrunkBitmap(const DibImage& image, std::int32_t side) {
   return small;
 }
 
-Picture PackBitmap(Picture picture) {
-  if (!picture.IsBitmap() || picture.Bitmap().pixels.size() < kPackedBitmapMinBytes) return picture;
-  DibImage& bitmap = std::get<DibImage>(picture.content);
+std::optional<PackedDib> PackedFormOf(const DibImage& bitmap) {
+  if (bitmap.pixels.size() < kPackedBitmapMinBytes) return std::nullopt;
   std::optional<std::vector<std::uint8_t>> deflated = Deflate(bitmap.pixels);
-  if (!deflated) return picture;
+  if (!deflated) return std::nullopt;
   PackedDib packed;
   packed.pixelBytes = bitmap.pixels.size();
   packed.deflated = std::make_shared<const std::vector<std::uint8_t>>(std::move(*deflated));
   if (std::max(bitmap.width, bitmap.height) > kPackedPreviewSide) {
     packed.preview = std::make_shared<const DibImage>(ShrunkBitmap(bitmap, kPackedPreviewSide));
   }
-  auto whole = std::make_shared<const DibImage>(std::move(bitmap));
-  packed.shape = *whole;
-  packed.shape.pixels.clear();
-  packed.shape.pixels.shrink_to_fit();
-  RememberDecoded(packed.deflated, std::move(whole));
-  return Picture{std::move(packed)};
+  DibImage& shape = packed.shape;
+  shape.width = bitmap.width;
+  shape.height = bitmap.height;
+  shape.topDown = bitmap.topDown;
+  shape.bitCount = bitmap.bitCount;
+  shape.compression = bitmap.compression;
+  shape.masks = bitmap.masks;
+  shape.xPelsPerMeter = bitmap.xPelsPerMeter;
+  shape.yPelsPerMeter = bitmap.yPelsPerMeter;
+  shape.palette = bitmap.palette;
+  return packed;
+}
+
+Picture PackBitmap(Picture picture) {
+  if (!picture.IsBitmap()) return picture;
+  std::optional<PackedDib> packed = PackedFormOf(picture.Bitmap());
+  if (!packed) return picture;
+  RememberDecoded(packed->deflated, std::make_shared<const DibImage>(std::move(std::get<DibImage>(picture.content))));
+  return Picture{std::move(*packed)};
 }
 
 std::shared_ptr<const DibImage> UnpackedBitmap(const PackedDib& packed) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/pictures/picture.h"
 
@@ -27,6 +28,10 @@ DibImage ShrunkBitmap(const DibImage& image, std::int32_t side);
 // the recent ones, since it is usually shown next); anything else is returned as it is.
 // A screenshot of a desktop deflates to about a tenth at zlib's fastest level.
 Picture PackBitmap(Picture picture);
+
+// The packed form of a bitmap, as PackBitmap makes it, with nothing remembered: safe on any
+// thread for a bitmap no other thread changes. nullopt when packing is not worth it.
+std::optional<PackedDib> PackedFormOf(const DibImage& bitmap);
 
 // Every field and pixel byte of the bitmap the packed one was made from. Throws
 // PictureFileError for data that does not inflate to its size (never made here).

@@ -155,6 +155,9 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_HOTKEY:
       WMHotKey(wp);
       return 0;
+    case kWmPicturePacked:
+      packer_.OnPacked();
+      return 0;
     case kWmSetAsideNotice:
       ShowMessage(LoadMessage(historyLoad_));
       return 0;
@@ -290,6 +293,7 @@ LRESULT TfrmMirva::EndSessionQuery() {
 void TfrmMirva::mnuTrayExitClick() {
   SaveSettings();
   hotKeys_.UnregisterHotKeys();
+  packer_.Stop();
   SaveHistories();
   // At the end of the session the answer to the query comes first; the end follows it.
   // Otherwise the program ends here: taking the window down first would only add the wait

@@ -20,6 +20,7 @@
 #include "app/list_views.h"
 #include "app/main_tool_bar.h"
 #include "app/paste_target.h"
+#include "app/picture_packer.h"
 #include "app/popup_menus.h"
 #include "app/tray_commands.h"
 #include "core/history/clip_list.h"
@@ -205,6 +206,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TfrmCap frmCap_;
   TfrmExclude frmExclude_{settings_};
   EditMode editMode_{*this, frmCap_};
+  PicturePacker packer_{graphicItems_};
 };
 
 }  // namespace mirvane::win

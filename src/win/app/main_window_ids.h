@@ -105,6 +105,8 @@ inline constexpr int kPasteCommandLast = 0xFFFF;
 inline constexpr UINT kWmPasteItem = WM_APP + 1;
 // How many history files the start set aside (wParam).
 inline constexpr UINT kWmSetAsideNotice = WM_APP + 2;
+// The picture packer has packed a bitmap of the graphic history.
+inline constexpr UINT kWmPicturePacked = WM_APP + 3;
 
 // The hidden main menu's exit item "常駐しないで終了"; the tray's exit item has a number of the tray menu.
 inline constexpr int kMnuAppExit = 0x0100;

@@ -34,8 +34,10 @@ void TfrmMirva::CreateControls() {
   views_.MemoView().onDblClick = [this] { editMode_.MemoPreviewDblClick(); };
   search_.Create(hwnd(), uiFont_.get(), kIdSearch, kTimerSearch);
   views_.SetRowFilter(&search_);
+  packer_.Create(hwnd(), kWmPicturePacked);
   views_.onListChanged = [this](Tab tab) {
     if (tab != Tab::Graphic) caretSearch_.ListsChanged();
+    if (tab == Tab::Graphic) packer_.Kick();
   };
   search_.onResultShown = [this] {
     SetCountCaption();

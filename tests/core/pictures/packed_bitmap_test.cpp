@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 
 #include "core/history/clip_list.h"
@@ -62,7 +63,36 @@ TEST(PackedBitmap, LargeBitmapsAreHeldDeflatedAndGiveBackEveryByte) {
     AddGraphicItem(list, held, "t", Position::Top, testing::Limits());
     EXPECT_EQ(list.Record(0).TypeName, "ビットマップ");
     EXPECT_EQ(list.Record(0).TypeCode, "B");
+
+    // Packed later, from a copy, the form is the same as packed on the way in.
+    const std::optional<PackedDib> later = PackedFormOf(c.image);
+    ASSERT_EQ(later.has_value(), c.packed);
+    if (later) {
+      EXPECT_EQ(Picture{*later}, held);
+    }
   }
+}
+
+TEST(PackedBitmap, APictureHeldInAnotherFormKeepsItsEntry) {
+  const DibImage image = Desktop(1001, 400, 24, false);
+  GraphicList list;
+  AddGraphicItem(list, Picture{Desktop(10, 10, 24, false)}, "上", Position::Bottom, testing::Limits());
+  AddGraphicItem(list, Picture{image}, "画面", Position::Bottom, testing::Limits());
+  list.SetCurrent(1);
+  const TGrhClipRec* rec = &list.Record(1);
+  rec->StoredIn = "History\\HsGrh002.bmp";
+
+  ASSERT_TRUE(HoldPictureAs(list, rec, Picture{*PackedFormOf(image)}));
+  EXPECT_EQ(&list.Record(1), rec);
+  EXPECT_TRUE(rec->Picture.IsPackedBitmap());
+  EXPECT_EQ(*BitmapOf(rec->Picture), image);
+  EXPECT_EQ(rec->Title, "画面");
+  EXPECT_EQ(rec->StoredIn, "History\\HsGrh002.bmp");
+  EXPECT_EQ(list.Current(), 1);
+
+  const TGrhClipRec gone;
+  EXPECT_FALSE(HoldPictureAs(list, &gone, Picture{image}));
+  EXPECT_TRUE(list.Record(0).Picture.IsBitmap());
 }
 
 TEST(PackedBitmap, ALargePictureCarriesASmallCopyForTheFittedPreview) {

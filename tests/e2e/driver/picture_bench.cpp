@@ -48,6 +48,7 @@ Memory MemoryOf(DWORD pid) {
 MIRVANE_SCENARIO(bench_screenshots) {
   DeleteSettingsKey();
   WriteSetting("Option", "AutoPaste", "0");
+  WriteSetting("Option", "SaveGraphic", "1");
   if (!FileExists(FolderOf(programPath) + L"Mirvane.txt")) WriteStandardCustomFile(programPath);
   Program program(programPath);
   program.Start();
@@ -91,6 +92,21 @@ MIRVANE_SCENARIO(bench_screenshots) {
   }
   const Memory shown = MemoryOf(program.ProcessId());
 
+  Step("copy back of a screenshot");
+  std::vector<double> copyBack;
+  for (int row = 1; row < 8; ++row) {
+    SendMessageW(graphic, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kIdLstGraphic, LBN_SELCHANGE), reinterpret_cast<LPARAM>(graphic));
+    Settle(main);
+    const DWORD before = GetClipboardSequenceNumber();
+    const double start = ClockMs();
+    SendMessageW(main, WM_COMMAND, kMnuGraClipCopy, 0);
+    WaitFor([&] { return GetClipboardSequenceNumber() != before && IsClipboardFormatAvailable(CF_BITMAP); }, 20000,
+            "the copy back");
+    copyBack.push_back(ClockMs() - start);
+  }
+  const Memory copied = MemoryOf(program.ProcessId());
+
   const double raw32 = double{kShotWidth} * kShotHeight * 4 * kShots / (1024 * 1024);
   char line[300];
   std::snprintf(line, sizeof line,
@@ -109,8 +125,36 @@ MIRVANE_SCENARIO(bench_screenshots) {
   Log(line);
   ReportTimes("capture of one 3840x2160 screenshot", capture);
   ReportTimes("select a screenshot: preview repainted", preview);
+  ReportTimes("copy back of a screenshot", copyBack);
+  std::snprintf(line, sizeof line, "after copying back: %.0f MB working set", copied.workingSetMb);
+  Log(line);
   PostTrayExit(main);
   program.WaitForExit(60000);
+
+  Step("the start with the thirty in the history files, and the memory once they are packed");
+  Program again(programPath);
+  const double started = ClockMs();
+  again.Start();
+  const HWND restarted = WaitForTopWindow(L"TfrmMirva", again.ProcessId(), 60000, "the main window");
+  WaitFor([&] { return WindowText(restarted) == "ミルベイン"; }, 60000, "the start to complete");
+  const double startMs = ClockMs() - started;
+  const Memory atStart = MemoryOf(again.ProcessId());
+  const double goal = empty.workingSetMb + raw32 / 4;
+  double settledMs = 0;
+  Memory settled = atStart;
+  while (settled.workingSetMb > goal && settledMs < 60000) {
+    Sleep(250);
+    settled = MemoryOf(again.ProcessId());
+    settledMs = ClockMs() - started - startMs;
+  }
+  std::snprintf(line, sizeof line,
+                "start with %d screenshots in History: %.0f ms; %.0f MB working set at once, %.0f MB after %.0f ms "
+                "(%.3f of the raw pixels beyond the empty start)",
+                kShots, startMs, atStart.workingSetMb, settled.workingSetMb, settledMs,
+                (settled.workingSetMb - empty.workingSetMb) / raw32);
+  Log(line);
+  PostTrayExit(restarted);
+  again.WaitForExit(60000);
 }
 
 }  // namespace mirvane::e2e
