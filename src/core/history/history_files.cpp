@@ -688,6 +688,28 @@ std::string CanonicalPicturePath(const std::string& stem, int number, std::strin
   return stem + Number(number) + std::string(ext);
 }
 
+// A picture of the list no file is known to hold, and its content in the save. Its fingerprint
+// is taken the first time a file is compared with it.
+struct UnplacedPicture {
+  const TGrhClipRec* rec;
+  int content;
+  std::optional<std::pair<std::size_t, std::uint64_t>> fingerprint;
+};
+
+// The content of the unplaced picture whose file would be these bytes, or -1: fingerprints
+// find the candidate, the bytes themselves decide.
+int FindUnplaced(std::vector<UnplacedPicture>& unplaced, const std::vector<std::uint8_t>& bytes) {
+  const auto key = std::make_pair(bytes.size(), Fingerprint(AsChars(bytes)));
+  for (UnplacedPicture& u : unplaced) {
+    if (!u.fingerprint) {
+      const std::vector<std::uint8_t> made = WritePicture(u.rec->Picture);
+      u.fingerprint = std::make_pair(made.size(), Fingerprint(AsChars(made)));
+    }
+    if (*u.fingerprint == key && WritePicture(u.rec->Picture) == bytes) return u.content;
+  }
+  return -1;
+}
+
 void SetAsideEveryPicture(const std::string& indexPath, FilesNotTakenIn& notTaken) {
   const std::string stem = Stem(indexPath);
   for (const char* ext : kPictureExtensions) {
@@ -790,10 +812,10 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     std::string path;
     int content = -1;
   };
-  // A picture no file is known to hold is known by its bytes; one a file is known to hold
-  // is made into bytes only if it has to be written.
+  // Every picture is made into bytes only when it is written, or compared with a file: thirty
+  // screenshots held as their files' bytes would take most of a 32-bit process's memory.
   DiskContents disk;
-  std::deque<std::vector<std::uint8_t>> unplaced;
+  std::vector<UnplacedPicture> unplaced;  // the pictures no file is known to hold
   std::map<std::string, int> storedIn;
   std::vector<NewEntry> entries;
   int number = 0;
@@ -805,11 +827,10 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     } while (kept.count(number) != 0);
     if (rec.Picture.IsEmpty()) continue;
     NewEntry e{number, &rec, PicturePath(stem, Number(number), rec.TypeName)};
+    e.content = disk.Add([&rec] { return WritePicture(rec.Picture); });
     if (rec.StoredIn.empty()) {
-      unplaced.push_back(WritePicture(rec.Picture));
-      e.content = disk.Intern(AsChars(unplaced.back()));
+      unplaced.push_back({&rec, e.content, std::nullopt});
     } else {
-      e.content = disk.Add([&rec] { return WritePicture(rec.Picture); });
       storedIn.emplace(rec.StoredIn, e.content);
     }
     entries.push_back(std::move(e));
@@ -818,7 +839,6 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   // The pictures the index on disk names, each as the bytes it would be written as now,
   // so an entry that only moved is known wherever it lies. Only when some picture's place
   // is unknown are the files no record is known to be in read.
-  std::deque<std::string> stored;
   std::set<std::string> indexed;  // the files the index on disk names
   std::optional<std::string> indexOnDisk;
   if (fs.Exists(indexPath)) {
@@ -849,13 +869,14 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
           indexed.insert(path);
           continue;
         }
+        std::vector<std::uint8_t> bytes;
         try {
-          const std::vector<std::uint8_t> bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
-          stored.emplace_back(AsChars(bytes));
+          bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
         } catch (const std::exception&) {
           continue;  // nothing the loader could take from it either
         }
-        disk.Hold(path, disk.Intern(stored.back()));
+        const int content = FindUnplaced(unplaced, bytes);
+        disk.Hold(path, content >= 0 ? content : disk.Unknown());
         indexed.insert(path);
       }
     }

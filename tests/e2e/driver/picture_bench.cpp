@@ -43,6 +43,41 @@ Memory MemoryOf(DWORD pid) {
   return m;
 }
 
+// The time from the program's start until its caption shows the start complete, and its memory
+// then and once the pictures read from the history files are packed (at most a minute later).
+// emptyMb: the working set of an empty start, when known.
+void TimeTheStart(const std::wstring& programPath, double emptyMb) {
+  Step("the start with the pictures in the history files, and the memory once they are packed");
+  const double raw32 = double{kShotWidth} * kShotHeight * 4 * kShots / (1024 * 1024);
+  Program program(programPath);
+  const double started = ClockMs();
+  program.Start();
+  const HWND main = WaitForTopWindow(L"TfrmMirva", program.ProcessId(), 60000, "the main window");
+  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 60000, "the start to complete");
+  const double startMs = ClockMs() - started;
+  const Memory atStart = MemoryOf(program.ProcessId());
+  const double goal = emptyMb + raw32 / 4;
+  double settledMs = 0;
+  Memory settled = atStart;
+  while (settled.workingSetMb > goal && settledMs < 60000) {
+    Sleep(250);
+    settled = MemoryOf(program.ProcessId());
+    settledMs = ClockMs() - started - startMs;
+  }
+  char line[300];
+  std::snprintf(line, sizeof line,
+                "start: %.0f ms to the caption; %.0f MB working set then, %.0f MB %.0f ms later", startMs,
+                atStart.workingSetMb, settled.workingSetMb, settledMs);
+  Log(line);
+  if (emptyMb > 0) {
+    std::snprintf(line, sizeof line, "%.3f of the raw pixels of %d screenshots beyond the empty start",
+                  (settled.workingSetMb - emptyMb) / raw32, kShots);
+    Log(line);
+  }
+  PostTrayExit(main);
+  program.WaitForExit(60000);
+}
+
 }  // namespace
 
 MIRVANE_SCENARIO(bench_screenshots) {
@@ -131,30 +166,11 @@ MIRVANE_SCENARIO(bench_screenshots) {
   PostTrayExit(main);
   program.WaitForExit(60000);
 
-  Step("the start with the thirty in the history files, and the memory once they are packed");
-  Program again(programPath);
-  const double started = ClockMs();
-  again.Start();
-  const HWND restarted = WaitForTopWindow(L"TfrmMirva", again.ProcessId(), 60000, "the main window");
-  WaitFor([&] { return WindowText(restarted) == "ミルベイン"; }, 60000, "the start to complete");
-  const double startMs = ClockMs() - started;
-  const Memory atStart = MemoryOf(again.ProcessId());
-  const double goal = empty.workingSetMb + raw32 / 4;
-  double settledMs = 0;
-  Memory settled = atStart;
-  while (settled.workingSetMb > goal && settledMs < 60000) {
-    Sleep(250);
-    settled = MemoryOf(again.ProcessId());
-    settledMs = ClockMs() - started - startMs;
-  }
-  std::snprintf(line, sizeof line,
-                "start with %d screenshots in History: %.0f ms; %.0f MB working set at once, %.0f MB after %.0f ms "
-                "(%.3f of the raw pixels beyond the empty start)",
-                kShots, startMs, atStart.workingSetMb, settled.workingSetMb, settledMs,
-                (settled.workingSetMb - empty.workingSetMb) / raw32);
-  Log(line);
-  PostTrayExit(restarted);
-  again.WaitForExit(60000);
+  TimeTheStart(programPath, empty.workingSetMb);
 }
+
+// The start with the pictures of the history files alone: also run by hand on a folder whose
+// History an older build wrote, to compare.
+MIRVANE_SCENARIO(bench_start_with_pictures) { TimeTheStart(programPath, 0); }
 
 }  // namespace mirvane::e2e
