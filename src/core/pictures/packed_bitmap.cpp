@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/pictures/bmp_file.h"
 #include "core/pictures/dib_rows.h"
 #include "core/pictures/picture_file.h"
 #include "core/pictures/png_codec.h"
@@ -54,9 +55,8 @@ std::optional<std::vector<std::uint8_t>> Deflate(const std::vector<std::uint8_t>
   return out;
 }
 
-DibImage Inflate(const PackedDib& packed) {
-  DibImage image = packed.shape;
-  image.pixels.resize(packed.pixelBytes);
+// The pixels, inflated into out, which must be exactly their size.
+void InflateInto(const PackedDib& packed, std::uint8_t* out, std::size_t size) {
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw std::bad_alloc();
   const std::vector<std::uint8_t>& in = *packed.deflated;
@@ -70,17 +70,23 @@ DibImage Inflate(const PackedDib& packed) {
       fed += n;
     }
     if (z.avail_out == 0) {
-      if (taken == image.pixels.size()) break;
-      const std::size_t n = std::min(image.pixels.size() - taken, kPiece);
-      z.next_out = image.pixels.data() + taken;
+      if (taken == size) break;
+      const std::size_t n = std::min(size - taken, kPiece);
+      z.next_out = out + taken;
       z.avail_out = static_cast<uInt>(n);
       taken += n;
     }
     status = inflate(&z, Z_NO_FLUSH);
   }
-  const bool whole = status == Z_STREAM_END && z.total_out == image.pixels.size();
+  const bool whole = status == Z_STREAM_END && z.total_out == size;
   inflateEnd(&z);
   if (!whole) throw PictureFileError("保持している画像のデータが壊れています。");
+}
+
+DibImage Inflate(const PackedDib& packed) {
+  DibImage image = packed.shape;
+  image.pixels.resize(packed.pixelBytes);
+  InflateInto(packed, image.pixels.data(), image.pixels.size());
   return image;
 }
 
@@ -169,6 +175,16 @@ Picture PackBitmap(Picture picture) {
 std::shared_ptr<const DibImage> UnpackedBitmap(const PackedDib& packed) {
   if (!packed.deflated) throw PictureFileError("保持している画像のデータがありません。");
   return RecentDecoded(packed.deflated, [&] { return Inflate(packed); });
+}
+
+std::vector<std::uint8_t> PackedBitmapFile(const PackedDib& packed) {
+  if (!packed.deflated) throw PictureFileError("保持している画像のデータがありません。");
+  if (const std::shared_ptr<const DibImage> recent = RecentlyDecoded(packed.deflated)) return WriteBmp(*recent);
+  std::vector<std::uint8_t> file = WriteBmpFrame(packed.shape);
+  const std::size_t rows = packed.shape.Stride() * static_cast<std::size_t>(packed.shape.height);
+  if (rows != packed.pixelBytes || rows > file.size()) return WriteBmp(*UnpackedBitmap(packed));
+  InflateInto(packed, file.data() + (file.size() - rows), rows);
+  return file;
 }
 
 std::shared_ptr<const DibImage> BitmapOf(const Picture& picture) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/pictures/picture.h"
 
@@ -36,6 +37,11 @@ std::optional<PackedDib> PackedFormOf(const DibImage& bitmap);
 // Every field and pixel byte of the bitmap the packed one was made from. Throws
 // PictureFileError for data that does not inflate to its size (never made here).
 std::shared_ptr<const DibImage> UnpackedBitmap(const PackedDib& packed);
+
+// The history file of a packed bitmap, byte for byte the one of the bitmap it was made from,
+// its pixels inflated straight into the file's bytes (the recent ones are not disturbed).
+// Throws PictureFileError for data that does not inflate to its size.
+std::vector<std::uint8_t> PackedBitmapFile(const PackedDib& packed);
 
 // The pixels of any picture that has them: a bitmap as it is held (shared without a copy;
 // valid while the picture is), a packed one inflated, a PNG decoded. Empty for a metafile

@@ -55,7 +55,7 @@ Picture ReadPictureOfKind(PictureFileKind kind, std::span<const std::uint8_t> by
 
 std::vector<std::uint8_t> WritePicture(const Picture& picture) {
   if (picture.IsBitmap()) return WriteBmp(picture.Bitmap());
-  if (picture.IsPackedBitmap()) return WriteBmp(*UnpackedBitmap(picture.Packed()));
+  if (picture.IsPackedBitmap()) return PackedBitmapFile(picture.Packed());
   if (picture.IsMetafile()) return picture.Meta().bytes;
   if (picture.IsPng()) {
     const auto bytes = picture.Png().Bytes();

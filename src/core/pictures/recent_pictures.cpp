@@ -26,6 +26,13 @@ void RememberDecoded(const EncodedBytes& bytes, std::shared_ptr<const DibImage> 
   std::swap(recent[0], recent[1]);
 }
 
+std::shared_ptr<const DibImage> RecentlyDecoded(const EncodedBytes& bytes) {
+  for (const Entry& entry : Recent()) {
+    if (entry.bytes && entry.bytes == bytes) return entry.image;
+  }
+  return nullptr;
+}
+
 std::shared_ptr<const DibImage> RecentDecoded(const EncodedBytes& bytes,
                                               const std::function<DibImage()>& decode) {
   auto& recent = Recent();

@@ -19,6 +19,10 @@ using EncodedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 std::shared_ptr<const DibImage> RecentDecoded(const EncodedBytes& bytes,
                                               const std::function<DibImage()>& decode);
 
+// The decoded pixels when they are among the two used last, without changing which those are;
+// nullptr otherwise.
+std::shared_ptr<const DibImage> RecentlyDecoded(const EncodedBytes& bytes);
+
 // Puts pixels already at hand (a picture just encoded) among the recent ones.
 void RememberDecoded(const EncodedBytes& bytes, std::shared_ptr<const DibImage> image);
 

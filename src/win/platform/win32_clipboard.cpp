@@ -270,11 +270,11 @@ void WriteClipboardPicture(HWND owner, const Picture& picture) {
   // Everything is made before the clipboard is opened, so it is held only for
   // the handing over.
   if (picture.IsBitmap() || picture.IsPackedBitmap()) {
-    // The image itself first, its depth and colour table kept, so it reads back as it was;
-    // the bitmap and its palette for the programs that ask for those.
+    // A bitmap of the screen's kind holds every colour of a picture of more than 256; one
+    // with a colour table goes first as itself too, so it reads back with its depth.
     const std::shared_ptr<const DibImage> held = BitmapOf(picture);
     UniqueGlobal dib;
-    {
+    if (held->bitCount <= 8) {
       const std::vector<std::uint8_t> packed = WritePackedDib(*held);
       dib = GlobalCopy(packed.data(), packed.size());
     }
@@ -282,7 +282,7 @@ void WriteClipboardPicture(HWND owner, const Picture& picture) {
     UniquePalette palette = CreatePaletteFromDib(*held);
     const ClipboardSession session(owner);
     EmptyOrThrow();
-    Put(CF_DIB, dib);
+    if (dib) Put(CF_DIB, dib);
     Put(CF_BITMAP, bitmap);
     if (palette) Put(CF_PALETTE, palette);
   } else if (picture.IsPng()) {

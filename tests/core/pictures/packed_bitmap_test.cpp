@@ -57,6 +57,10 @@ TEST(PackedBitmap, LargeBitmapsAreHeldDeflatedAndGiveBackEveryByte) {
     EXPECT_EQ(held.Height(), c.image.height);
     EXPECT_EQ(*BitmapOf(held), c.image);
     EXPECT_EQ(WritePicture(held), WriteBmp(c.image));  // the same history file as before
+    // Once two others were used since, the file is made without inflating into the recent ones.
+    PackBitmap(Picture{Desktop(1200, 900, 24, false)});
+    PackBitmap(Picture{Desktop(1300, 900, 24, false)});
+    EXPECT_EQ(WritePicture(held), WriteBmp(c.image));
     if (c.packed) EXPECT_LT(held.Packed().deflated->size(), c.image.pixels.size() / 10);
 
     GraphicList list;

@@ -57,12 +57,17 @@ void TimeTheStart(const std::wstring& programPath, double emptyMb) {
   const double startMs = ClockMs() - started;
   const Memory atStart = MemoryOf(program.ProcessId());
   const double goal = emptyMb + raw32 / 4;
+  // Below the goal, and then no lower for a second: the packing is done.
   double settledMs = 0;
   Memory settled = atStart;
-  while (settled.workingSetMb > goal && settledMs < 60000) {
+  double lowest = atStart.workingSetMb;
+  int steady = 0;
+  while ((settled.workingSetMb > goal || steady < 4) && settledMs < 60000) {
     Sleep(250);
     settled = MemoryOf(program.ProcessId());
     settledMs = ClockMs() - started - startMs;
+    steady = settled.workingSetMb < lowest - 1 ? 0 : steady + 1;
+    lowest = std::min(lowest, settled.workingSetMb);
   }
   char line[300];
   std::snprintf(line, sizeof line,
@@ -163,8 +168,11 @@ MIRVANE_SCENARIO(bench_screenshots) {
   ReportTimes("copy back of a screenshot", copyBack);
   std::snprintf(line, sizeof line, "after copying back: %.0f MB working set", copied.workingSetMb);
   Log(line);
+  const double exitStart = ClockMs();
   PostTrayExit(main);
   program.WaitForExit(60000);
+  std::snprintf(line, sizeof line, "exit, saving the %d screenshots: %.0f ms", kShots, ClockMs() - exitStart);
+  Log(line);
 
   TimeTheStart(programPath, empty.workingSetMb);
 }
