@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/pictures/bmp_file.h"
 #include "core/pictures/png_codec.h"
 #include "core/platform_error.h"
 #include "platform/dib_read.h"
@@ -289,22 +291,10 @@ DibImage WithAlpha(int width, int height) {
   return dib;
 }
 
+// As CF_DIBV5 holds it, with the height its header gives (a lying one, say).
 std::vector<std::uint8_t> PackedDibV5(const DibImage& dib, LONG heightInHeader) {
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = dib.width;
-  header.bV5Height = heightInHeader;
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-  header.bV5CSType = LCS_sRGB;
-  std::vector<std::uint8_t> bytes(sizeof header);
-  std::memcpy(bytes.data(), &header, sizeof header);
-  bytes.insert(bytes.end(), dib.pixels.begin(), dib.pixels.end());
+  std::vector<std::uint8_t> bytes = WritePackedDibV5(dib);
+  std::memcpy(bytes.data() + offsetof(BITMAPV5HEADER, bV5Height), &heightInHeader, sizeof heightInHeader);
   return bytes;
 }
 

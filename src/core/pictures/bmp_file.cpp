@@ -1,6 +1,7 @@
 // BMP reader and writer: every size and count field is checked against the bytes that are there.
 #include "core/pictures/bmp_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -246,6 +247,34 @@ std::vector<std::uint8_t> WritePackedDib(const DibImage& image) {
   std::size_t imageBytes = 0;
   std::vector<std::uint8_t> out = InfoAndPalette(image, imageBytes);
   out.insert(out.end(), image.pixels.begin(), image.pixels.begin() + static_cast<std::ptrdiff_t>(imageBytes));
+  return out;
+}
+
+std::vector<std::uint8_t> WritePackedDibV5(const DibImage& bgra) {
+  if (bgra.width <= 0 || bgra.height <= 0 || bgra.bitCount != 32) {
+    throw PictureFileError("ビットマップの大きさか色数が正しくありません。");
+  }
+  const std::size_t pixelBytes = bgra.Stride() * static_cast<std::size_t>(bgra.height);
+  constexpr std::uint32_t kV5HeaderSize = 124;
+  constexpr std::uint32_t kBitFields = 3, kSrgb = 0x73524742 /* 'sRGB' */, kForImages = 4;
+  std::vector<std::uint8_t> out;
+  out.reserve(kV5HeaderSize + pixelBytes);
+  Put32(out, kV5HeaderSize);
+  Put32(out, static_cast<std::uint32_t>(bgra.width));
+  Put32(out, static_cast<std::uint32_t>(bgra.topDown ? -bgra.height : bgra.height));
+  Put16(out, 1);
+  Put16(out, 32);
+  Put32(out, kBitFields);
+  Put32(out, static_cast<std::uint32_t>(pixelBytes));
+  for (int i = 0; i < 4; ++i) Put32(out, 0);  // resolution, colours used and important
+  for (const std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) Put32(out, mask);
+  Put32(out, kSrgb);
+  out.resize(out.size() + 36 + 12);  // end points and gamma, unused for sRGB
+  Put32(out, kForImages);
+  for (int i = 0; i < 3; ++i) Put32(out, 0);  // no profile; reserved
+  out.insert(out.end(), bgra.pixels.begin(),
+             bgra.pixels.begin() + static_cast<std::ptrdiff_t>(std::min(pixelBytes, bgra.pixels.size())));
+  out.resize(kV5HeaderSize + pixelBytes);
   return out;
 }
 

@@ -50,6 +50,11 @@ DibImage ReadPackedDib(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> WriteBmp(const DibImage& image);
 std::vector<std::uint8_t> WritePackedDib(const DibImage& image);
 
+// A 32-bit image with straight alpha as CF_DIBV5 holds it: a BITMAPV5HEADER (124 bytes, masks
+// for blue, green, red and alpha, sRGB) and Stride() * height pixel bytes, missing ones zero.
+// Throws PictureFileError for an image of another depth or no size.
+std::vector<std::uint8_t> WritePackedDibV5(const DibImage& bgra);
+
 // A BMP file of the shape's size, depth, masks and palette whose pixel bytes (the last
 // Stride() * height) are zero, for writers that make the pixels row by row in place
 // instead of holding the picture twice. shape.pixels is not read. Throws like WriteBmp.

@@ -103,34 +103,6 @@ std::optional<Picture> ReadDibV5WithAlpha() {
   return Picture{MakePngImage(EncodePng(*dib))};
 }
 
-// A packed DIB with a BITMAPV5HEADER: 32 bits, bottom-up, alpha not premultiplied, as
-// the programs that read CF_DIBV5 expect it.
-UniqueGlobal PackedDibV5(const DibImage& bgra) {
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = bgra.width;
-  header.bV5Height = bgra.topDown ? -bgra.height : bgra.height;
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_BITFIELDS;
-  const std::size_t pixelBytes = bgra.Stride() * static_cast<std::size_t>(bgra.height);
-  header.bV5SizeImage = static_cast<DWORD>(pixelBytes);
-  header.bV5RedMask = 0x00FF0000;
-  header.bV5GreenMask = 0x0000FF00;
-  header.bV5BlueMask = 0x000000FF;
-  header.bV5AlphaMask = 0xFF000000;
-  header.bV5CSType = LCS_sRGB;
-  header.bV5Intent = LCS_GM_IMAGES;
-  UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, sizeof header + pixelBytes));
-  if (!block) ThrowLastError();
-  const GlobalLock lock(block.get());
-  if (!lock.get()) ThrowLastError();
-  auto* out = static_cast<std::uint8_t*>(lock.get());
-  std::memcpy(out, &header, sizeof header);
-  std::memcpy(out + sizeof header, bgra.pixels.data(), std::min(pixelBytes, bgra.pixels.size()));
-  return block;
-}
-
 Picture ReadEnhancedMetafile() {
   const auto handle = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
   if (!handle) ThrowLastError();
@@ -291,7 +263,11 @@ void WriteClipboardPicture(HWND owner, const Picture& picture) {
     const std::shared_ptr<const DibImage> bgra = DecodedPng(picture.Png());
     const auto bytes = picture.Png().Bytes();
     UniqueGlobal png = GlobalCopy(bytes.data(), bytes.size());
-    UniqueGlobal v5 = PackedDibV5(*bgra);
+    UniqueGlobal v5;
+    {
+      const std::vector<std::uint8_t> packed = WritePackedDibV5(*bgra);
+      v5 = GlobalCopy(packed.data(), packed.size());
+    }
     const DibImage flat = FlattenOnWhite(*bgra);
     const std::vector<std::uint8_t> packed = WritePackedDib(flat);
     UniqueGlobal dib = GlobalCopy(packed.data(), packed.size());

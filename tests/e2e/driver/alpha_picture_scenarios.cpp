@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/main_window_ids.h"
+#include "core/pictures/bmp_file.h"
 #include "core/pictures/picture_file.h"
 #include "core/pictures/png_codec.h"
 #include "harness.h"
@@ -53,37 +54,11 @@ void Put(UINT format, const std::vector<std::uint8_t>& bytes) {
   if (!SetClipboardData(format, block)) throw StepFailure("SetClipboardData failed");
 }
 
-std::vector<std::uint8_t> PackedDibV5(const DibImage& d) {
-  BITMAPV5HEADER h{};
-  h.bV5Size = sizeof h;
-  h.bV5Width = d.width;
-  h.bV5Height = d.height;
-  h.bV5Planes = 1;
-  h.bV5BitCount = 32;
-  h.bV5Compression = BI_BITFIELDS;
-  h.bV5RedMask = 0x00FF0000;
-  h.bV5GreenMask = 0x0000FF00;
-  h.bV5BlueMask = 0x000000FF;
-  h.bV5AlphaMask = 0xFF000000;
-  h.bV5CSType = LCS_sRGB;
-  std::vector<std::uint8_t> bytes(sizeof h);
-  std::memcpy(bytes.data(), &h, sizeof h);
-  bytes.insert(bytes.end(), d.pixels.begin(), d.pixels.end());
-  return bytes;
-}
-
 // What a browser puts: a plain bitmap first for the programs that know nothing else, then "PNG".
 void PutBrowserPicture(const DibImage& d) {
-  std::vector<std::uint8_t> dib(sizeof(BITMAPINFOHEADER));
-  BITMAPINFOHEADER h{};
-  h.biSize = sizeof h;
-  h.biWidth = d.width;
-  h.biHeight = d.height;
-  h.biPlanes = 1;
-  h.biBitCount = 32;
-  std::memcpy(dib.data(), &h, sizeof h);
-  dib.insert(dib.end(), d.pixels.begin(), d.pixels.end());
-  for (std::size_t i = sizeof h + 3; i < dib.size(); i += 4) dib[i] = 0;
+  // Its fourth bytes hold nothing, as a browser's CF_DIB does.
+  std::vector<std::uint8_t> dib = WritePackedDib(d);
+  for (std::size_t i = sizeof(BITMAPINFOHEADER) + 3; i < dib.size(); i += 4) dib[i] = 0;
   if (!OpenClipboard(nullptr)) throw StepFailure("OpenClipboard failed");
   EmptyClipboard();
   Put(CF_DIB, dib);
@@ -94,7 +69,7 @@ void PutBrowserPicture(const DibImage& d) {
 void PutDibV5(const DibImage& d) {
   if (!OpenClipboard(nullptr)) throw StepFailure("OpenClipboard failed");
   EmptyClipboard();
-  Put(CF_DIBV5, PackedDibV5(d));
+  Put(CF_DIBV5, WritePackedDibV5(d));
   CloseClipboard();
 }
 
@@ -149,12 +124,7 @@ MIRVANE_SCENARIO(alpha_pictures_survive_restart_and_go_back_with_alpha) {
   WaitFor([&] { return SendMessageW(graphic, LB_GETCOUNT, 0, 0) == 2; }, 5000,
           "two entries after the restart");
   Step("to the graphic tab by the Left key in the empty text history");
-  RECT clip{};
-  GetWindowRect(app.List(kIdLstClip), &clip);
-  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
-  SendKeys({VK_LEFT});
-  WaitFor([&] { return SendMessageW(app.Control(kIdTab), TCM_GETCURSEL, 0, 0) == 2; }, 3000,
-          "the graphic tab");
+  app.ToGraphicTabByLeftKey();
 
   for (int row : {0, 1}) {
     Step("copy back of row " + std::to_string(row) + " gives \"PNG\" and CF_DIBV5 with the alpha");

@@ -348,11 +348,7 @@ MIRVANE_SCENARIO(picture_viewer_pages_and_cuts_a_bitmap) {
   capture([] { PutClipboardBitmapHandle(MakePlainBitmap(60, 40, RGB(200, 30, 30))); });
 
   Step("F2 on the first picture opens the viewer at its ends");
-  RECT clip{};
-  GetWindowRect(app.List(kIdLstClip), &clip);
-  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
-  SendKeys({VK_LEFT});
-  WaitFor([&] { return IsWindowVisible(graphic); }, 3000, "the graphic tab");
+  app.ToGraphicTabByLeftKey();
   ClickListBoxRow(graphic, 0);
   WaitForCaption(app, "ミルベイン-(1/3)");
   SendKeys({VK_F2});

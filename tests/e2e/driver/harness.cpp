@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/main_window_ids.h"
 #include "app/tray_popup.h"
 #include "platform/win32_clock.h"
 #include "ui/handles.h"
@@ -144,6 +145,31 @@ RunningProgram::RunningProgram(const std::wstring& path, bool customFileMissing)
 
 void PostTrayExit(HWND main) {
   PostMessageW(main, WM_COMMAND, win::TrayCommandId(TrayCommand::mnuTrayExit), 0);
+}
+
+int RunningProgram::Tab() const {
+  return static_cast<int>(SendMessageW(Control(win::kIdTab), TCM_GETCURSEL, 0, 0));
+}
+
+void RunningProgram::ToGraphicTabByLeftKey() {
+  RECT clip{};
+  GetWindowRect(List(win::kIdLstClip), &clip);
+  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
+  SendKeys({VK_LEFT});
+  WaitFor([&] { return Tab() == 2; }, 5000, "the graphic tab");
+}
+
+void RunningProgram::SelectGraphicRow(int row) {
+  const HWND graphic = List(win::kIdLstGraphic);
+  SendMessageW(graphic, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageW(main, WM_COMMAND, MAKEWPARAM(win::kIdLstGraphic, LBN_SELCHANGE), reinterpret_cast<LPARAM>(graphic));
+}
+
+void RunningProgram::CopyGraphicBack() {
+  const DWORD before = GetClipboardSequenceNumber();
+  SendMessageW(main, WM_COMMAND, win::kMnuGraClipCopy, 0);
+  WaitFor([&] { return GetClipboardSequenceNumber() != before && IsClipboardFormatAvailable(CF_BITMAP); }, 20000,
+          "the copy back");
 }
 
 void RunningProgram::Exit() {

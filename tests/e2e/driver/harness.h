@@ -64,6 +64,15 @@ class RunningProgram {
   HWND Control(int id) const { return GetDlgItem(main, id); }
   HWND List(int id) const { return Control(id); }
   DWORD Pid() const { return program.ProcessId(); }
+  // The tab shown: 0 the text history, 1 the saved texts, 2 the graphic history.
+  int Tab() const;
+  // With the text history empty: a click into it and the Left key, which goes round to the
+  // graphic tab.
+  void ToGraphicTabByLeftKey();
+  // Selects a row of the graphic history the way a click does: the row, then the window told.
+  void SelectGraphicRow(int row);
+  // The graphic history's copy back command, waited for until its bitmap is on the clipboard.
+  void CopyGraphicBack();
   // The exit command of the tray menu; the program must end with exit code 0.
   void Exit();
 

@@ -41,7 +41,6 @@ struct Running : RunningProgram {
   }
   HWND ToolBar() const { return GetDlgItem(Control(kIdRebar), kIdToolBar); }
   HWND Image() const { return GetWindow(Control(kIdGraPreview), GW_CHILD); }
-  int Tab() const { return static_cast<int>(SendMessageW(Control(kIdTab), TCM_GETCURSEL, 0, 0)); }
   bool Enabled(int button) const { return SendMessageW(ToolBar(), TB_ISBUTTONENABLED, button, 0) != 0; }
   std::string Preview() const { return WindowText(Control(kIdMemo)); }
   std::string Caption() const { return WindowText(main); }
@@ -329,11 +328,7 @@ MIRVANE_SCENARIO(fitted_picture_preview) {
   const HWND sbar = app.Control(kIdSBar);
 
   Step("to the graphic tab by the Left key in the empty text history");
-  RECT clip{};
-  GetWindowRect(app.List(kIdLstClip), &clip);
-  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
-  SendKeys({VK_LEFT});
-  WaitFor([&] { return app.Tab() == 2; }, 3000, "the graphic tab");
+  app.ToGraphicTabByLeftKey();
   SizePreviewClient(app, 400, 300);
 
   struct Case {

@@ -23,6 +23,8 @@ namespace {
 using namespace win;
 
 constexpr int kShots = 30;
+// The raw 32-bit pixels of the thirty, in MB.
+constexpr double kRawMb = double{kShotWidth} * kShotHeight * 4 * kShots / (1024 * 1024);
 
 struct Memory {
   double privateMb = 0, workingSetMb = 0;
@@ -48,7 +50,6 @@ Memory MemoryOf(DWORD pid) {
 // emptyMb: the working set of an empty start, when known.
 void TimeTheStart(const std::wstring& programPath, double emptyMb) {
   Step("the start with the pictures in the history files, and the memory once they are packed");
-  const double raw32 = double{kShotWidth} * kShotHeight * 4 * kShots / (1024 * 1024);
   Program program(programPath);
   const double started = ClockMs();
   program.Start();
@@ -56,7 +57,7 @@ void TimeTheStart(const std::wstring& programPath, double emptyMb) {
   WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 60000, "the start to complete");
   const double startMs = ClockMs() - started;
   const Memory atStart = MemoryOf(program.ProcessId());
-  const double goal = emptyMb + raw32 / 4;
+  const double goal = emptyMb + kRawMb / 4;
   // Below the goal, and then no lower for a second: the packing is done.
   double settledMs = 0;
   Memory settled = atStart;
@@ -76,7 +77,7 @@ void TimeTheStart(const std::wstring& programPath, double emptyMb) {
   Log(line);
   if (emptyMb > 0) {
     std::snprintf(line, sizeof line, "%.3f of the raw pixels of %d screenshots beyond the empty start",
-                  (settled.workingSetMb - emptyMb) / raw32, kShots);
+                  (settled.workingSetMb - emptyMb) / kRawMb, kShots);
     Log(line);
   }
   PostTrayExit(main);
@@ -89,16 +90,13 @@ MIRVANE_SCENARIO(bench_screenshots) {
   DeleteSettingsKey();
   WriteSetting("Option", "AutoPaste", "0");
   WriteSetting("Option", "SaveGraphic", "1");
-  if (!FileExists(FolderOf(programPath) + L"Mirvane.txt")) WriteStandardCustomFile(programPath);
-  Program program(programPath);
-  program.Start();
-  const HWND main = WaitForTopWindow(L"TfrmMirva", program.ProcessId(), 20000, "the main window");
-  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+  RunningProgram app(programPath);
+  const HWND main = app.main;
   SetWindowPos(main, nullptr, 20, 20, 800, 600, SWP_NOZORDER);
   SetForegroundWindow(main);
-  const HWND graphic = GetDlgItem(main, kIdLstGraphic);
+  const HWND graphic = app.List(kIdLstGraphic);
   Settle(main);
-  const Memory empty = MemoryOf(program.ProcessId());
+  const Memory empty = MemoryOf(app.Pid());
 
   std::vector<double> capture;
   for (int i = 0; i < kShots; ++i) {
@@ -111,43 +109,31 @@ MIRVANE_SCENARIO(bench_screenshots) {
     capture.push_back(ClockMs() - start);
   }
   Sleep(500);
-  const Memory full = MemoryOf(program.ProcessId());
+  const Memory full = MemoryOf(app.Pid());
 
   Step("the preview of a screenshot, fitted");
-  RECT clip{};
-  GetWindowRect(GetDlgItem(main, kIdLstClip), &clip);
-  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
-  SendKeys({VK_LEFT});
-  WaitFor([&] { return SendMessageW(GetDlgItem(main, kIdTab), TCM_GETCURSEL, 0, 0) == 2; }, 5000,
-          "the graphic tab");
+  app.ToGraphicTabByLeftKey();
   Settle(main);
   std::vector<double> preview;
   for (int row = 1; row < 12; ++row) {
     const double start = ClockMs();
-    SendMessageW(graphic, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kIdLstGraphic, LBN_SELCHANGE),
-                 reinterpret_cast<LPARAM>(graphic));
+    app.SelectGraphicRow(row);
     Settle(main);
     preview.push_back(ClockMs() - start);
   }
-  const Memory shown = MemoryOf(program.ProcessId());
+  const Memory shown = MemoryOf(app.Pid());
 
   Step("copy back of a screenshot");
   std::vector<double> copyBack;
   for (int row = 1; row < 8; ++row) {
-    SendMessageW(graphic, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageW(main, WM_COMMAND, MAKEWPARAM(kIdLstGraphic, LBN_SELCHANGE), reinterpret_cast<LPARAM>(graphic));
+    app.SelectGraphicRow(row);
     Settle(main);
-    const DWORD before = GetClipboardSequenceNumber();
     const double start = ClockMs();
-    SendMessageW(main, WM_COMMAND, kMnuGraClipCopy, 0);
-    WaitFor([&] { return GetClipboardSequenceNumber() != before && IsClipboardFormatAvailable(CF_BITMAP); }, 20000,
-            "the copy back");
+    app.CopyGraphicBack();
     copyBack.push_back(ClockMs() - start);
   }
-  const Memory copied = MemoryOf(program.ProcessId());
+  const Memory copied = MemoryOf(app.Pid());
 
-  const double raw32 = double{kShotWidth} * kShotHeight * 4 * kShots / (1024 * 1024);
   char line[300];
   std::snprintf(line, sizeof line,
                 "memory: empty %.0f MB private (%.0f MB working set); after %d shots %.0f MB (%.0f MB); "
@@ -161,7 +147,7 @@ MIRVANE_SCENARIO(bench_screenshots) {
   };
   std::snprintf(line, sizeof line,
                 "growth %.0f MB = %.3f of the %.0f MB of raw 32-bit pixels (%.3f after previews)",
-                grown(full), grown(full) / raw32, raw32, grown(shown) / raw32);
+                grown(full), grown(full) / kRawMb, kRawMb, grown(shown) / kRawMb);
   Log(line);
   ReportTimes("capture of one 3840x2160 screenshot", capture);
   ReportTimes("select a screenshot: preview repainted", preview);
@@ -169,8 +155,7 @@ MIRVANE_SCENARIO(bench_screenshots) {
   std::snprintf(line, sizeof line, "after copying back: %.0f MB working set", copied.workingSetMb);
   Log(line);
   const double exitStart = ClockMs();
-  PostTrayExit(main);
-  program.WaitForExit(60000);
+  app.Exit();
   std::snprintf(line, sizeof line, "exit, saving the %d screenshots: %.0f ms", kShots, ClockMs() - exitStart);
   Log(line);
 

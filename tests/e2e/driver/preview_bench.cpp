@@ -67,11 +67,8 @@ MIRVANE_SCENARIO(bench_preview) {
   constexpr std::size_t kTextBytes = 10 * 1024 * 1024;
   DeleteSettingsKey();
   WriteSetting("Option", "AutoPaste", "0");
-  if (!FileExists(FolderOf(programPath) + L"Mirvane.txt")) WriteStandardCustomFile(programPath);
-  Program program(programPath);
-  program.Start();
-  const HWND main = WaitForTopWindow(L"TfrmMirva", program.ProcessId(), 20000, "the main window");
-  WaitFor([&] { return WindowText(main) == "ミルベイン"; }, 10000, "the start to complete");
+  RunningProgram app(programPath);
+  const HWND main = app.main;
   SetWindowPos(main, nullptr, 20, 20, 800, 600, SWP_NOZORDER);
   SetForegroundWindow(main);
   const HWND clip = GetDlgItem(main, kIdLstClip);
@@ -187,8 +184,7 @@ MIRVANE_SCENARIO(bench_preview) {
   ReportTimes("repaint of the fitted 4000x3000 bitmap alone", pictureRepaint, 52);
   ReportTimes("Left key: tab to the graphic history, repainted", pictureTab, 52);
 
-  PostTrayExit(main);
-  program.WaitForExit(60000);
+  app.Exit();
 }
 
 }  // namespace mirvane::e2e

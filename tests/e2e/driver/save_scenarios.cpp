@@ -36,7 +36,6 @@ struct Running : RunningProgram {
     } catch (const StepFailure&) {
     }
   }
-  int Tab() const { return static_cast<int>(SendMessageW(Control(kIdTab), TCM_GETCURSEL, 0, 0)); }
   std::string Preview() const { return WindowText(Control(kIdMemo)); }
 };
 

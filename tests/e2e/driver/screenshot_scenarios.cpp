@@ -67,22 +67,14 @@ MIRVANE_SCENARIO(thirty_screenshots_are_kept_shown_given_back_and_saved) {
 
   Step("to the graphic tab");
   SetForegroundWindow(app.main);
-  RECT clip{};
-  GetWindowRect(app.List(kIdLstClip), &clip);
-  ClickAt(POINT{(clip.left + clip.right) / 2, (clip.top + clip.bottom) / 2});
-  SendKeys({VK_LEFT});
-  WaitFor([&] { return SendMessageW(app.Control(kIdTab), TCM_GETCURSEL, 0, 0) == 2; }, 5000, "the graphic tab");
+  app.ToGraphicTabByLeftKey();
 
   for (int row = 0; row < kShots; ++row) {
     Step("row " + std::to_string(row) + " shown and given back as it was captured");
-    SendMessageW(graphic, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
-    SendMessageW(app.main, WM_COMMAND, MAKEWPARAM(kIdLstGraphic, LBN_SELCHANGE), reinterpret_cast<LPARAM>(graphic));
+    app.SelectGraphicRow(row);
     Check(StatusPanelText(app.Control(kIdSBar), 2) == "3840×2160",
           "panel 2 reads " + StatusPanelText(app.Control(kIdSBar), 2));
-    const DWORD before = GetClipboardSequenceNumber();
-    SendMessageW(app.main, WM_COMMAND, kMnuGraClipCopy, 0);
-    WaitFor([&] { return GetClipboardSequenceNumber() != before && IsClipboardFormatAvailable(CF_BITMAP); }, 20000,
-            "the copy back");
+    app.CopyGraphicBack();
     // The newest is on top.
     Check(ClipboardBitmapHash() == hashes[kShots - 1 - row], "another picture came back");
     Check(FindMessageBox(app.Pid()) == nullptr, "a message box came up");
