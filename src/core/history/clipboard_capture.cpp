@@ -37,22 +37,69 @@ bool ShouldArmClipTimer(const ClipWatchState& state, ForegroundWindow& foregroun
   return true;
 }
 
-void CaptureClipboard(ClipboardSource& clipboard, ForegroundWindow& foreground, bool GraClip,
-                      CaptureSink& sink) {
-  if (clipboard.IsPrivate()) return;
-  if (clipboard.HasText()) {
-    sink.AddText(clipboard.ReadText());
-    return;
+namespace {
+
+// Closes the session on every way out.
+class OpenSession {
+ public:
+  explicit OpenSession(ClipboardSource& clipboard) : clipboard_(clipboard) {}
+  ~OpenSession() { Close(); }
+  OpenSession(const OpenSession&) = delete;
+  OpenSession& operator=(const OpenSession&) = delete;
+  void Close() {
+    if (open_) clipboard_.Close();
+    open_ = false;
   }
-  if (!clipboard.HasPicture() || !GraClip) return;
-  std::string title = foreground.Title();
-  try {
-    // Held packed from the start, so thirty screenshots take a tenth of their pixels' memory.
-    const Picture picture = PackBitmap(clipboard.ReadPicture());
-    if (!picture.IsEmpty()) sink.AddPicture(picture, std::move(title));
-  } catch (const std::exception&) {
-    // A picture offered but unusable (or the clipboard busy) is simply not taken.
+
+ private:
+  ClipboardSource& clipboard_;
+  bool open_ = true;
+};
+
+// How often a content that changes while it is read is read again before the capture waits
+// for the clipboard to settle.
+constexpr int kReadRounds = 3;
+
+}  // namespace
+
+CaptureOutcome CaptureClipboard(ClipboardSource& clipboard, ForegroundWindow& foreground,
+                                const CaptureRules& rules, CaptureSink& sink) {
+  for (int round = 0; round < kReadRounds; ++round) {
+    if (!clipboard.Open()) return CaptureOutcome::Busy;
+    OpenSession session(clipboard);
+    const std::uint32_t before = clipboard.Sequence();
+    // A change that moved on since its notice is not looked at: the newer one is what counts,
+    // and it is read as a whole from here.
+    if (clipboard.IsPrivate()) return CaptureOutcome::Done;
+    if (rules.excluded && rules.excluded->Contains(clipboard.OwnerProgram())) return CaptureOutcome::Done;
+    if (clipboard.HasText()) {
+      CapturedText text = clipboard.ReadText();
+      if (clipboard.Sequence() != before) continue;
+      session.Close();
+      sink.AddText(std::move(text));
+      return CaptureOutcome::Done;
+    }
+    if (!clipboard.HasPicture() || !rules.GraClip) return CaptureOutcome::Done;
+    std::string title = foreground.Title();
+    Picture picture;
+    try {
+      picture = clipboard.ReadPicture();
+    } catch (const std::exception&) {
+      // A picture offered but unusable is simply not taken.
+      return CaptureOutcome::Done;
+    }
+    if (clipboard.Sequence() != before) continue;
+    session.Close();
+    try {
+      // Held packed from the start, so thirty screenshots take a tenth of their pixels' memory.
+      picture = PackBitmap(std::move(picture));
+      if (!picture.IsEmpty()) sink.AddPicture(picture, std::move(title));
+    } catch (const std::exception&) {
+      // A picture that cannot be held is dropped as one that cannot be read.
+    }
+    return CaptureOutcome::Done;
   }
+  return CaptureOutcome::Busy;
 }
 
 std::uintptr_t NextViewerAfterChainChange(std::uintptr_t nextViewer, std::uintptr_t leaving,

@@ -5,15 +5,25 @@
 #include <span>
 #include <string>
 
+#include "core/history/excluded_apps.h"
 #include "core/pictures/picture.h"
 #include "core/text/unicode_text.h"
 
 namespace mirvane {
 
-// The clipboard as the capture sees it. Reads may throw PlatformError.
+// The clipboard as the capture sees it: one open session, in which every read sees the same
+// content. Reads may throw PlatformError.
 class ClipboardSource {
  public:
   virtual ~ClipboardSource() = default;
+  // Opens the clipboard for the reads that follow; false while another program holds it.
+  // The session ends with Close (or with the source).
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  // The system's count of clipboard changes: a content read between two equal counts is one.
+  virtual std::uint32_t Sequence() = 0;
+  // The program that made the content (its file name or full path); empty when unknown.
+  virtual std::string OwnerProgram() = 0;
   virtual bool HasText() = 0;
   // The code page 932 bytes, with the original when they do not hold the whole text.
   virtual CapturedText ReadText() = 0;
@@ -56,12 +66,26 @@ struct ClipWatchState {
 // class is asked for only when WordSkip is on.
 bool ShouldArmClipTimer(const ClipWatchState& state, ForegroundWindow& foreground);
 
+// What the capture goes by, besides the content.
+struct CaptureRules {
+  bool GraClip = true;
+  const ExcludedApps* excluded = nullptr;  // none: no program is excluded
+};
+
+enum class CaptureOutcome {
+  Done,  // taken, or nothing there to take
+  Busy,  // another program holds the clipboard (or keeps changing it): try again later
+};
+
 // What TimerClip does: a text wins over a picture; a picture is taken only
 // with GraClip on, titled after the foreground window, and a picture that
-// cannot be read or added is dropped without a word. Private content is
-// never taken. Text read and text add failures propagate.
-void CaptureClipboard(ClipboardSource& clipboard, ForegroundWindow& foreground, bool GraClip,
-                      CaptureSink& sink);
+// cannot be read or added is dropped without a word. Private content, and
+// content made by an excluded program, is never taken. Privacy, the owner and
+// what is taken are all decided in one session, from one content: a content
+// that changed while it was read (the change count moved) is read again.
+// Text read and text add failures propagate.
+CaptureOutcome CaptureClipboard(ClipboardSource& clipboard, ForegroundWindow& foreground,
+                                const CaptureRules& rules, CaptureSink& sink);
 
 // The NextViewer to keep after WM_CHANGECBCHAIN(leaving, following).
 std::uintptr_t NextViewerAfterChainChange(std::uintptr_t nextViewer, std::uintptr_t leaving,

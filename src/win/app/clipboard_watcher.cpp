@@ -3,9 +3,9 @@
 #include "app/clipboard_watcher.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "app/main_window_ids.h"
-#include "platform/clipboard_owner.h"
 #include "platform/foreground_window.h"
 #include "platform/win32_clipboard.h"
 
@@ -15,6 +15,19 @@ namespace {
 // How long a chain message waits for the next viewer. A viewer that takes longer still gets it;
 // we only stop waiting, so a viewer that stopped answering cannot hold up our own capture.
 constexpr UINT kForwardLimitMs = 200;
+
+// Another clipboard reader (a second history program, a remote desktop, Wine's bridge to X11)
+// holds the clipboard while it reads a big item, up to a second or so. The capture tries
+// again after a wait that doubles up to this, for as long as it takes: a busy clipboard is
+// no reason to lose a change, nor to say anything.
+constexpr UINT kTimerClipMs = 10;
+constexpr UINT kBusyWaitLimitMs = 500;
+
+UINT BusyWaitMs(int rounds) {
+  const int doublings = rounds < 6 ? rounds : 6;
+  const UINT wait = kTimerClipMs << doublings;
+  return wait < kBusyWaitLimitMs ? wait : kBusyWaitLimitMs;
+}
 
 void SendToNextViewer(HWND next, UINT msg, WPARAM wp, LPARAM lp) {
   DWORD_PTR ignored = 0;
@@ -50,6 +63,11 @@ void ClipboardWatcher::LeaveClipboardChain() {
   timerClipArmed_ = false;
 }
 
+void ClipboardWatcher::ArmTimerClip(UINT delayMs) {
+  timerClipArmed_ = true;
+  SetTimer(owner_, kTimerClip, delayMs, nullptr);
+}
+
 void ClipboardWatcher::WMDrawClipboard() {
   // The next viewer hears of the change first, whatever happens here.
   ForwardDrawClipboard();
@@ -57,12 +75,21 @@ void ClipboardWatcher::WMDrawClipboard() {
   // the one before, hundreds deep, until the system stops calling the window at all.
   Win32ForegroundWindow foreground;
   const ClipWatchState state{settings_.ClipViewStop, isEditMode_(), FClipWriting, settings_.WordSkip};
-  if (!ShouldArmClipTimer(state, foreground)) return;
-  // Changes within 10 ms of each other make one capture: a running timer is
-  // left to run.
-  if (!timerClipArmed_) {
-    timerClipArmed_ = true;
-    SetTimer(owner_, kTimerClip, 10, nullptr);
+  if (!ShouldArmClipTimer(state, foreground)) {
+    // A capture still to come would now read this change (our own write, or one made while
+    // paused) instead of the one it was for, which is gone from the clipboard: it is given up.
+    KillTimer(owner_, kTimerClip);
+    timerClipArmed_ = false;
+    busyRounds_ = 0;
+    return;
+  }
+  // Changes within 10 ms of each other make one capture: a running timer is left to run. A
+  // capture waiting for a busy clipboard now waits for this newer change, from the start.
+  if (busyRounds_ > 0) {
+    busyRounds_ = 0;
+    ArmTimerClip(kTimerClipMs);
+  } else if (!timerClipArmed_) {
+    ArmTimerClip(kTimerClipMs);
   }
 }
 
@@ -91,19 +118,22 @@ LRESULT ClipboardWatcher::WMChangeCBChain(WPARAM leaving, LPARAM following) {
 void ClipboardWatcher::TimerClipTimer() {
   KillTimer(owner_, kTimerClip);
   timerClipArmed_ = false;
-  // A copy made by a program on the exclusion list is passed over whole, as a private one is.
-  if (FromExcludedProgram()) return;
   Win32Clipboard clipboard(owner_);
   Win32ForegroundWindow foreground;
-  CaptureClipboard(clipboard, foreground, settings_.GraClip, sink_);
+  const CaptureRules rules{settings_.GraClip, &Excluded()};
+  const int rounds = std::exchange(busyRounds_, 0);
+  if (CaptureClipboard(clipboard, foreground, rules, sink_) == CaptureOutcome::Busy) {
+    busyRounds_ = rounds + 1;
+    ArmTimerClip(BusyWaitMs(busyRounds_));
+  }
 }
 
-bool ClipboardWatcher::FromExcludedProgram() {
+const ExcludedApps& ClipboardWatcher::Excluded() {
   if (settings_.ExcludeApps != excludedFrom_) {
     excludedFrom_ = settings_.ExcludeApps;
     excluded_ = ExcludedApps(excludedFrom_);
   }
-  return excluded_.Contains(ClipboardOwnerProgram());
+  return excluded_;
 }
 
 void ClipboardWatcher::WriteText(const std::string& text) {

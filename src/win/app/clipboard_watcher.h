@@ -34,8 +34,9 @@ class ClipboardWatcher {
 
  private:
   void ForwardDrawClipboard();
-  // Whether the program that made this change is one whose copies are never kept.
-  bool FromExcludedProgram();
+  void ArmTimerClip(UINT delayMs);
+  // The exclusion list as the settings hold it now.
+  const ExcludedApps& Excluded();
 
   const Settings& settings_;
   CaptureSink& sink_;
@@ -43,6 +44,9 @@ class ClipboardWatcher {
   HWND owner_ = nullptr;
   HWND NextViewer = nullptr;
   bool timerClipArmed_ = false;
+  // How many times in a row the clipboard was found held by another program since the last
+  // change; the wait before the next try grows with it.
+  int busyRounds_ = 0;
   bool FClipWriting = false;
   bool forwarding_ = false;
   bool forwardAgain_ = false;

@@ -2,6 +2,7 @@
 #include "app/list_menus.h"
 
 #include <string>
+#include <vector>
 
 #include "app/main_window_ids.h"
 #include "ui/text.h"
@@ -140,15 +141,33 @@ void ListMenus::EnableUndo(bool graphic, bool enabled) {
                  MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
 }
 
+bool ListMenus::IsUndo(int id) { return id == kMnuLstUndo || id == kMnuGraLstUndo; }
+
 void ListMenus::ShowListPopup(HWND owner, HWND list, bool graphic, POINT at, int margin) {
-  if (graphic && !graPopupEnabled_) return;
+  HMENU menu = graphic ? popGraList_.get() : popList_.get();
+  // An empty graphic list shows its menu only to bring back what left it, with nothing else
+  // to choose; the items get their states back once the menu is gone.
+  std::vector<UINT> states;
+  if (graphic && !graPopupEnabled_) {
+    if (GetMenuState(menu, kMnuGraLstUndo, MF_BYCOMMAND) & MF_GRAYED) return;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+      states.push_back(GetMenuState(menu, i, MF_BYPOSITION));
+      if (static_cast<int>(GetMenuItemID(menu, i)) != kMnuGraLstUndo) {
+        EnableMenuItem(menu, i, MF_BYPOSITION | MF_GRAYED);
+      }
+    }
+  }
   if (at.x == -1 && at.y == -1) {
     RECT r;
     GetWindowRect(list, &r);
     at = POINT{r.left + margin, r.top + margin};
   }
-  HMENU menu = graphic ? popGraList_.get() : popList_.get();
   TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, at.x, at.y, 0, owner, nullptr);
+  for (std::size_t i = 0; i < states.size(); ++i) {
+    EnableMenuItem(menu, static_cast<UINT>(i),
+                   MF_BYPOSITION | (states[i] & MF_GRAYED ? MF_GRAYED : MF_ENABLED));
+  }
 }
 
 }  // namespace mirvane::win

@@ -17,8 +17,10 @@ class ListMenus {
   // The window-wide shortcuts of the hidden main menu.
   int WindowShortcut(WPARAM vk) const;
 
-  // The graphic list's menu and its shortcuts are on only while it has items.
+  // The graphic list's menu and its shortcuts are on only while it has items; "元に戻す"
+  // and Ctrl+Z are not, so a list emptied by a delete or a clear can be brought back.
   bool GraphicMenuEnabled() const { return graPopupEnabled_; }
+  static bool IsUndo(int id);
   void SetGraphicMenuEnabled(bool enabled) { graPopupEnabled_ = enabled; }
   void EnableMoves(bool up, bool down);
   // "元に戻す" in the text lists' menu or the graphic list's.

@@ -64,7 +64,7 @@ void ListSearch::Place(HDWP& dwp, int left, int top, int width) const {
 void ListSearch::Open() {
   if (!open_) {
     open_ = true;
-    StartFoldAhead();
+    if (!foldAhead_) FoldAhead();
     ShowWindow(field_, SW_SHOW);
     ShowWindow(count_, SW_SHOW);
     SendMessageW(parent_, WM_SIZE, 0, 0);
@@ -76,7 +76,7 @@ void ListSearch::Open() {
 void ListSearch::Close() {
   if (!open_) return;
   Cancel();
-  foldAhead_.reset();
+  if (foldAhead_) SetTimer(parent_, timerId_, USER_TIMER_MINIMUM, nullptr);
   std::array<bool, 3> filtered{};
   for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) filtered[static_cast<int>(tab)] = Filtering(tab);
   open_ = false;
@@ -119,7 +119,7 @@ bool ListSearch::Shown(Tab tab, int index) {
 
 void ListSearch::ListChanged(Tab tab) {
   if (finishing_ || tab == Tab::Graphic) return;
-  if (foldAhead_) StartFoldAhead();
+  FoldAhead();
   // Records may have gone: the search under way holds them, so it starts again over the list
   // as it is now, and a result forgets the folded copies of texts no longer in the list.
   if (run_ && runTab_ == tab) {
@@ -198,7 +198,7 @@ void ListSearch::Start(bool mayNarrow) {
   Continue();
 }
 
-void ListSearch::StartFoldAhead() {
+void ListSearch::FoldAhead() {
   std::vector<const TClipRec*> texts;
   for (const TextList* list : {&clipItems_, &textItems_}) {
     for (int i = 0; i < list->Count(); ++i) {

@@ -41,6 +41,10 @@ class ListSearch : public RowFilter {
   void OnTimer();
   // Another tab shows: it is filtered by the same query.
   void OnTabChanged();
+  // Folds the texts that have no folded copy yet, in slices on the timer that any input waiting
+  // stops, so that the first keystroke of a search finds them ready: after the start, and after
+  // every change of a text list.
+  void FoldAhead();
   // True while a query with words filters the active tab's list.
   bool FilteringActive() const { return Filtering(views_.ActiveTab()); }
 
@@ -71,7 +75,6 @@ class ListSearch : public RowFilter {
   void Finish();
   void ShowCount();
   void Cancel();
-  void StartFoldAhead();
   std::wstring FieldText() const;
   TabResult& ResultOf(Tab tab) { return results_[static_cast<int>(tab)]; }
   const TabResult& ResultOf(Tab tab) const { return results_[static_cast<int>(tab)]; }
@@ -90,7 +93,7 @@ class ListSearch : public RowFilter {
   std::unique_ptr<SearchRun> run_;
   Tab runTab_ = Tab::Clip;
   std::wstring runText_;
-  // While the field is open and no search runs, the texts are folded ahead in the same slices.
+  // While no search runs, the texts are folded ahead in the same slices.
   std::unique_ptr<SearchRun> foldAhead_;
   bool finishing_ = false;
 };

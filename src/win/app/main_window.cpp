@@ -281,7 +281,6 @@ LRESULT TfrmMirva::EndSessionQuery() {
     // wait rather than end with the histories lost. The program goes on, with its hot keys.
     // The refusal always says why: a silent "no" leaves the user nothing to act on.
     FClosing = false;
-    hotKeys_.RegisterHotKeys();
     MessageBoxText(Application::DialogOwner(), SessionEndRefusal(e.what()), Application::Title(),
                    MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
     return FALSE;
@@ -294,7 +293,14 @@ void TfrmMirva::mnuTrayExitClick() {
   SaveSettings();
   hotKeys_.UnregisterHotKeys();
   packer_.Stop();
-  SaveHistories();
+  try {
+    SaveHistories();
+  } catch (...) {
+    // The exit is abandoned and the program stays: as it was, with its hot keys and its packing.
+    hotKeys_.RegisterHotKeys();
+    packer_.Resume();
+    throw;
+  }
   // At the end of the session the answer to the query comes first; the end follows it.
   // Otherwise the program ends here: taking the window down first would only add the wait
   // for it to be hidden.

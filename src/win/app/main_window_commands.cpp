@@ -455,8 +455,8 @@ bool TfrmMirva::PreTranslateMessage(MSG& msg) {
     id = listMenus_.ListShortcut(msg.wParam, graphic);
     if ((id == kMnuLstUp || id == kMnuGraLstUp) && !toolBar_.ButtonEnabled(kToMainUp)) id = 0;
     if ((id == kMnuLstDown || id == kMnuGraLstDown) && !toolBar_.ButtonEnabled(kToMainDown)) id = 0;
-    // While the graphic list has no menu, its shortcuts are off with it.
-    if (graphic && !listMenus_.GraphicMenuEnabled()) id = 0;
+    // While the graphic list has no menu, its shortcuts are off with it, but for the undo.
+    if (graphic && !listMenus_.GraphicMenuEnabled() && !ListMenus::IsUndo(id)) id = 0;
   }
   if (!id) id = listMenus_.WindowShortcut(msg.wParam);
   if (id) {

@@ -91,4 +91,9 @@ void PicturePacker::Stop() {
   Finish();
 }
 
+void PicturePacker::Resume() {
+  stopped_ = false;
+  Kick();
+}
+
 }  // namespace mirvane::win

@@ -30,6 +30,8 @@ class PicturePacker {
   void OnPacked();
   // Waits for the picture under way and starts no other (the exit save follows).
   void Stop();
+  // The exit was abandoned: packing goes on where it stopped.
+  void Resume();
 
  private:
   struct Job {

@@ -13,6 +13,7 @@
 #include "core/pictures/packed_bitmap.h"
 #include "core/pictures/picture_alpha.h"
 #include "core/pictures/png_codec.h"
+#include "platform/clipboard_owner.h"
 #include "platform/dib_read.h"
 #include "platform/dib_render.h"
 #include "platform/metafile_gdi.h"
@@ -140,6 +141,17 @@ void Put(UINT format, Owner& owner) {
   owner.release();
 }
 
+// A session for one read, unless the reader has one open already.
+class ReadSession {
+ public:
+  ReadSession(HWND owner, bool open) {
+    if (!open) session_.emplace(owner);
+  }
+
+ private:
+  std::optional<ClipboardSession> session_;
+};
+
 }  // namespace
 
 ClipboardSession::ClipboardSession(HWND owner) {
@@ -150,12 +162,26 @@ ClipboardSession::ClipboardSession(HWND owner) {
   }
 }
 
+bool Win32Clipboard::Open() {
+  if (!open_) open_ = OpenClipboard(owner_) != FALSE;
+  return open_;
+}
+
+void Win32Clipboard::Close() {
+  if (open_) CloseClipboard();
+  open_ = false;
+}
+
+std::uint32_t Win32Clipboard::Sequence() { return GetClipboardSequenceNumber(); }
+
+std::string Win32Clipboard::OwnerProgram() { return ClipboardOwnerProgram(); }
+
 bool Win32Clipboard::HasText() {
   return IsClipboardFormatAvailable(CF_UNICODETEXT) || IsClipboardFormatAvailable(CF_TEXT);
 }
 
 CapturedText Win32Clipboard::ReadText() {
-  const ClipboardSession session(owner_);
+  const ReadSession session(owner_, open_);
   if (IsClipboardFormatAvailable(CF_UNICODETEXT)) {
     if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
       const GlobalLock lock(data);
@@ -183,7 +209,7 @@ bool Win32Clipboard::HasPicture() {
 }
 
 Picture Win32Clipboard::ReadPicture() {
-  const ClipboardSession session(owner_);
+  const ReadSession session(owner_, open_);
   // "PNG" carries the alpha wherever it is listed: the programs that offer it list a
   // bitmap form too, often first, for the programs that know no other.
   if (Offers(PngFormat())) {
@@ -221,7 +247,7 @@ bool Win32Clipboard::IsPrivate() {
   const UINT historyFormat = RegisteredFormat(L"CanIncludeInClipboardHistory");
   if (!Offers(historyFormat)) return false;
   // Offered but not to be had counts as a "no" too.
-  const ClipboardSession session(owner_);
+  const ReadSession session(owner_, open_);
   HANDLE data = GetClipboardData(historyFormat);
   if (!data) return true;
   const GlobalLock lock(data);

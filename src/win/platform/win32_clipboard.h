@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -22,10 +23,20 @@ class ClipboardSession {
   ~ClipboardSession() { CloseClipboard(); }
 };
 
+// Reads the clipboard in a session of its own (Open ... Close), as the capture does, or, for a
+// single read with no session open, in one opened just for it (ClipboardSession's wait).
 class Win32Clipboard : public ClipboardSource {
  public:
   explicit Win32Clipboard(HWND owner = nullptr) : owner_(owner) {}
+  Win32Clipboard(const Win32Clipboard&) = delete;
+  Win32Clipboard& operator=(const Win32Clipboard&) = delete;
+  ~Win32Clipboard() override { Close(); }
 
+  // One attempt, no waiting: a busy clipboard is the caller's to try again later.
+  bool Open() override;
+  void Close() override;
+  std::uint32_t Sequence() override;
+  std::string OwnerProgram() override;
   bool HasText() override;  // CF_UNICODETEXT or CF_TEXT
   // CF_UNICODETEXT when offered (converted to code page 932, its original kept
   // when the conversion loses any of it), else the CF_TEXT bytes; empty when
@@ -42,6 +53,7 @@ class Win32Clipboard : public ClipboardSource {
 
  private:
   HWND owner_;
+  bool open_ = false;
 };
 
 // Both replace what the clipboard held and throw PlatformError on failure.

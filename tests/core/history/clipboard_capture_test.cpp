@@ -14,21 +14,59 @@
 namespace mirvane {
 namespace {
 
+// A clipboard whose every read must come inside an open session.
 class FakeClipboard : public ClipboardSource {
  public:
   std::optional<std::string> text;
   std::optional<Picture> picture;
   bool pictureUnreadable = false;
   bool privateMark = false;
+  std::string owner = "C:\\Windows\\notepad.exe";
+  int busyOpens = 0;       // the next opens that fail, another program holding the clipboard
+  int movesWhileRead = 0;  // the next reads during which the content changes
+  std::uint32_t sequence = 7;
+  int opens = 0;
 
-  bool HasText() override { return text.has_value(); }
-  CapturedText ReadText() override { return {*text, {}}; }
-  bool HasPicture() override { return picture.has_value(); }
-  Picture ReadPicture() override {
-    if (pictureUnreadable) throw PlatformError("クリップボードを開けません");
-    return *picture;
+  bool Open() override {
+    if (busyOpens > 0) {
+      --busyOpens;
+      return false;
+    }
+    EXPECT_FALSE(open_) << "opened twice";
+    open_ = true;
+    ++opens;
+    return true;
   }
-  bool IsPrivate() override { return privateMark; }
+  void Close() override { open_ = false; }
+  std::uint32_t Sequence() override { return sequence; }
+  std::string OwnerProgram() override { return InSession(owner); }
+  bool HasText() override { return InSession(text.has_value()); }
+  CapturedText ReadText() override {
+    Moved();
+    return {InSession(*text), {}};
+  }
+  bool HasPicture() override { return InSession(picture.has_value()); }
+  Picture ReadPicture() override {
+    Moved();
+    if (pictureUnreadable) throw PlatformError("クリップボードを開けません");
+    return InSession(*picture);
+  }
+  bool IsPrivate() override { return InSession(privateMark); }
+  bool IsOpen() const { return open_; }
+
+ private:
+  template <typename T>
+  T InSession(T value) {
+    EXPECT_TRUE(open_) << "read outside the session";
+    return value;
+  }
+  void Moved() {
+    if (movesWhileRead > 0) {
+      --movesWhileRead;
+      ++sequence;
+    }
+  }
+  bool open_ = false;
 };
 
 class FakeForeground : public ForegroundWindow {
@@ -56,6 +94,9 @@ class RecordingSink : public CaptureSink {
     pictures.emplace_back(picture, std::move(title));
   }
 };
+
+constexpr CaptureRules kPictures{true, nullptr};
+constexpr CaptureRules kTextsOnly{false, nullptr};
 
 Picture SmallBitmap() {
   DibImage dib;
@@ -99,7 +140,7 @@ TEST(ClipCapture, TextIsTakenBeforeAnyPictureEvenWhenEmpty) {
     clipboard.picture = SmallBitmap();
     FakeForeground foreground;
     RecordingSink sink;
-    CaptureClipboard(clipboard, foreground, true, sink);
+    CaptureClipboard(clipboard, foreground, kPictures, sink);
     EXPECT_EQ(sink.texts, std::vector<std::string>{text});
     EXPECT_TRUE(sink.pictures.empty());
   }
@@ -112,17 +153,17 @@ TEST(ClipCapture, PictureIsTakenWithTheForegroundTitleOnlyWhenWanted) {
   foreground.title = "";
   RecordingSink sink;
 
-  CaptureClipboard(clipboard, foreground, false, sink);
+  CaptureClipboard(clipboard, foreground, kTextsOnly, sink);
   EXPECT_TRUE(sink.pictures.empty());
 
-  CaptureClipboard(clipboard, foreground, true, sink);
+  CaptureClipboard(clipboard, foreground, kPictures, sink);
   ASSERT_EQ(sink.pictures.size(), 1u);
   EXPECT_EQ(sink.pictures[0].first, SmallBitmap());
   EXPECT_EQ(sink.pictures[0].second, "");
   EXPECT_TRUE(sink.texts.empty());
 
   FakeClipboard nothing;
-  CaptureClipboard(nothing, foreground, true, sink);
+  CaptureClipboard(nothing, foreground, kPictures, sink);
   EXPECT_EQ(sink.pictures.size(), 1u);
   EXPECT_TRUE(sink.texts.empty());
 }
@@ -134,9 +175,9 @@ TEST(ClipCapture, PrivateContentIsNeverTaken) {
   clipboard.picture = SmallBitmap();
   FakeForeground foreground;
   RecordingSink sink;
-  CaptureClipboard(clipboard, foreground, true, sink);
+  CaptureClipboard(clipboard, foreground, kPictures, sink);
   clipboard.text.reset();
-  CaptureClipboard(clipboard, foreground, true, sink);
+  CaptureClipboard(clipboard, foreground, kPictures, sink);
   EXPECT_TRUE(sink.texts.empty());
   EXPECT_TRUE(sink.pictures.empty());
 }
@@ -162,7 +203,7 @@ TEST(ClipCapture, PictureFailuresAreSwallowed) {
     clipboard.picture = SmallBitmap();
     clipboard.pictureUnreadable = true;
     RecordingSink sink;
-    EXPECT_NO_THROW(CaptureClipboard(clipboard, foreground, true, sink));
+    EXPECT_NO_THROW(CaptureClipboard(clipboard, foreground, kPictures, sink));
     EXPECT_TRUE(sink.pictures.empty());
   }
   {
@@ -170,15 +211,78 @@ TEST(ClipCapture, PictureFailuresAreSwallowed) {
     clipboard.picture = SmallBitmap();
     RecordingSink sink;
     sink.failPictures = true;
-    EXPECT_NO_THROW(CaptureClipboard(clipboard, foreground, true, sink));
+    EXPECT_NO_THROW(CaptureClipboard(clipboard, foreground, kPictures, sink));
   }
   {
     FakeClipboard clipboard;
     clipboard.picture = Picture{};  // offered, but nothing usable came back
     RecordingSink sink;
-    CaptureClipboard(clipboard, foreground, true, sink);
+    CaptureClipboard(clipboard, foreground, kPictures, sink);
     EXPECT_TRUE(sink.pictures.empty());
   }
+}
+
+TEST(ClipCapture, ABusyClipboardIsLeftForLaterAndAMovingContentIsReadAgain) {
+  FakeForeground foreground;
+  {
+    FakeClipboard clipboard;
+    clipboard.text = "あとで";
+    clipboard.busyOpens = 1;
+    RecordingSink sink;
+    EXPECT_EQ(CaptureClipboard(clipboard, foreground, kPictures, sink), CaptureOutcome::Busy);
+    EXPECT_TRUE(sink.texts.empty());
+    EXPECT_EQ(CaptureClipboard(clipboard, foreground, kPictures, sink), CaptureOutcome::Done);
+    EXPECT_EQ(sink.texts, std::vector<std::string>{"あとで"});
+    EXPECT_FALSE(clipboard.IsOpen());
+  }
+  // A content that changed while it was read is read again, whole; one that will not hold
+  // still is left for later, with nothing taken.
+  const struct {
+    int moves;
+    CaptureOutcome outcome;
+    int opens;
+    std::size_t taken;
+  } cases[] = {
+      {1, CaptureOutcome::Done, 2, 1}, {2, CaptureOutcome::Done, 3, 1}, {3, CaptureOutcome::Busy, 3, 0}};
+  for (const auto& c : cases) {
+    for (const bool asText : {true, false}) {
+      FakeClipboard clipboard;
+      if (asText) {
+        clipboard.text = "動く";
+      } else {
+        clipboard.picture = SmallBitmap();
+      }
+      clipboard.movesWhileRead = c.moves;
+      RecordingSink sink;
+      EXPECT_EQ(CaptureClipboard(clipboard, foreground, kPictures, sink), c.outcome) << c.moves;
+      EXPECT_EQ(clipboard.opens, c.opens);
+      EXPECT_EQ(sink.texts.size() + sink.pictures.size(), c.taken);
+      EXPECT_FALSE(clipboard.IsOpen());
+    }
+  }
+}
+
+TEST(ClipCapture, AnExcludedProgramsContentIsNeverTaken) {
+  const ExcludedApps excluded("KeePass.exe;Vault.exe");
+  const CaptureRules rules{true, &excluded};
+  FakeForeground foreground;
+  for (const char* owner : {"C:\\Tools\\KeePass.exe", "vault.exe"}) {
+    FakeClipboard clipboard;
+    clipboard.owner = owner;
+    clipboard.text = "秘密";
+    RecordingSink sink;
+    EXPECT_EQ(CaptureClipboard(clipboard, foreground, rules, sink), CaptureOutcome::Done);
+    clipboard.text.reset();
+    clipboard.picture = SmallBitmap();
+    CaptureClipboard(clipboard, foreground, rules, sink);
+    EXPECT_TRUE(sink.texts.empty()) << owner;
+    EXPECT_TRUE(sink.pictures.empty()) << owner;
+  }
+  FakeClipboard clipboard;
+  clipboard.text = "公開";
+  RecordingSink sink;
+  CaptureClipboard(clipboard, foreground, rules, sink);
+  EXPECT_EQ(sink.texts, std::vector<std::string>{"公開"});
 }
 
 TEST(ClipChain, NextViewerFollowsOnlyWhenItIsTheOneLeaving) {

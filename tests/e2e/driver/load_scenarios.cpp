@@ -8,6 +8,7 @@
 #include "harness.h"
 
 #include "app/main_window_ids.h"
+#include "ui/text.h"
 
 namespace mirvane::e2e {
 
@@ -244,6 +245,134 @@ MIRVANE_SCENARIO(hung_next_viewer_does_not_hold_up_the_capture) {
   WaitFor([&] { return ListBoxRow(list, 0) == "after the hang"; }, 5000, "the next copy captured");
   WaitFor([&] { return viewer.Changes() > heard; }, 5000, "the viewer to hear of the next copy");
   app.Exit();
+}
+
+}  // namespace mirvane::e2e
+
+namespace mirvane::e2e {
+
+namespace {
+// Another clipboard reader, as a second history program or a remote desktop is: at each change
+// it opens the clipboard, reads the text and holds the clipboard a while, as a big read does.
+class SlowReader {
+ public:
+  explicit SlowReader(DWORD holdMs) : holdMs_(holdMs) {
+    thread_ = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &SlowReader::Run, this, 0, nullptr));
+    WaitFor([&] { return listening_.load(); }, 5000, "the second reader to listen");
+  }
+  ~SlowReader() {
+    PostMessageW(hwnd_, WM_CLOSE, 0, 0);
+    WaitForSingleObject(thread_, 10000);
+    CloseHandle(thread_);
+  }
+  int Reads() const { return reads_.load(); }
+
+ private:
+  static unsigned __stdcall Run(void* self) {
+    static_cast<SlowReader*>(self)->Loop();
+    return 0;
+  }
+  void Loop() {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = &SlowReader::Proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"MirvaneE2ESlowReader";
+    RegisterClassW(&wc);
+    hwnd_ = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance,
+                            nullptr);
+    SetWindowLongPtrW(hwnd_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    AddClipboardFormatListener(hwnd_);
+    listening_ = true;
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  }
+  static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    auto* self = reinterpret_cast<SlowReader*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(h, m, w, l);
+    switch (m) {
+      case WM_CLIPBOARDUPDATE:
+        if (OpenClipboard(h)) {
+          GetClipboardData(CF_UNICODETEXT);
+          ++self->reads_;
+          ::Sleep(self->holdMs_);
+          CloseClipboard();
+        }
+        return 0;
+      case WM_CLOSE:
+        RemoveClipboardFormatListener(h);
+        DestroyWindow(h);
+        return 0;
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        return DefWindowProcW(h, m, w, l);
+    }
+  }
+
+  DWORD holdMs_;
+  HANDLE thread_ = nullptr;
+  HWND hwnd_ = nullptr;
+  std::atomic<bool> listening_{false};
+  std::atomic<int> reads_{0};
+};
+
+// A text put as a password manager puts it, marked for no history program to keep.
+void PutPrivateText(const std::wstring& text) {
+  static const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
+  OpenClipboardOrFail();
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(block);
+  SetClipboardData(CF_UNICODETEXT, block);
+  SetClipboardData(exclude, GlobalAlloc(GMEM_MOVEABLE, 1));
+  CloseClipboard();
+}
+}  // namespace
+
+// A second reader holds the clipboard for a second at every change: every copy is captured all the
+// same, in order, and nothing is said about a busy clipboard. Then private and public copies
+// alternate as fast as they can be set: no private one is ever kept, in the list or on disk.
+MIRVANE_SCENARIO(busy_clipboard_loses_no_copy_and_private_copies_stay_out) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "MaxTCnt", "1000");
+  const std::wstring folder = FolderOf(programPath);
+  RunningProgram app(programPath);
+  const HWND list = app.List(kIdLstClip);
+  {
+    SlowReader reader(1000);
+    Step("eight copies while the second reader holds the clipboard a second at each");
+    std::vector<std::string> copied;
+    for (int i = 1; i <= 8; ++i) {
+      copied.insert(copied.begin(), "busy " + std::to_string(i));
+      PutClipboardText(copied.front());
+      WaitFor([&] { return ListBoxRow(list, 0) == copied.front(); }, 10000,
+              "\"" + copied.front() + "\" at the top, saw " + Joined(ListBoxRows(list)));
+      Check(FindMessageBox(app.Pid()) == nullptr,
+            "a message box came up: " + MessageBoxMessage(FindMessageBox(app.Pid())));
+    }
+    Check(ListBoxRows(list) == copied, "the text history is " + Joined(ListBoxRows(list)));
+    Check(reader.Reads() >= 8, "the second reader read " + std::to_string(reader.Reads()) + " times");
+  }
+
+  Step("private and public copies alternate 400 times");
+  for (int i = 0; i < 400; ++i) {
+    PutClipboardText("public " + std::to_string(i));
+    PutPrivateText(L"\u79D8\u5BC6 " + std::to_wstring(i));  // 秘密
+  }
+  PutClipboardText("the last public one");
+  WaitFor([&] { return ListBoxRow(list, 0) == "the last public one"; }, 10000,
+          "the last public copy at the top, saw " + Joined(ListBoxRows(list)));
+  for (const std::string& row : ListBoxRows(list)) {
+    Check(row.find("\x94\xE9\x96\xA7") == std::string::npos, "a private copy was kept: " + row);
+  }
+  app.Exit();
+  const std::wstring history = folder + L"History\\";
+  for (const std::wstring& name : ListFolder(history)) {
+    Check(ReadWholeFile(history + name).find("\x94\xE9\x96\xA7") == std::string::npos,
+          "a private copy was written to " + win::Narrow(name));
+  }
 }
 
 }  // namespace mirvane::e2e

@@ -256,6 +256,35 @@ MIRVANE_SCENARIO(ctrl_z_brings_back_deleted_and_cleared_entries) {
           return ListBoxRows(list) == std::vector<std::string>{"四", "二", "三", "一"};
         },
         3000, "the whole list back, saw " + Rows(ListBoxRows(list)));
+
+    Step("the picture list: Del on its last picture, then Ctrl+Z");
+    const HWND pictures = app.List(kIdLstGraphic);
+    for (const std::uint32_t colour : {0x00FF0000u, 0x0000FF00u}) {
+      const std::vector<std::uint32_t> pixels(16, colour);
+      PutClipboardBitmapHandle(CreateBitmap(4, 4, 1, 32, pixels.data()));
+      const LRESULT before = SendMessageW(pictures, LB_GETCOUNT, 0, 0);
+      WaitFor([&] { return SendMessageW(pictures, LB_GETCOUNT, 0, 0) > before; }, 5000,
+              "the picture captured");
+    }
+    app.ToGraphicTabByLeftKey();
+    for (const LRESULT left : {1, 0}) {
+      ClickListBoxRow(pictures, 0);
+      SendKeys({VK_DELETE});
+      WaitFor([&] { return SendMessageW(pictures, LB_GETCOUNT, 0, 0) == left; }, 3000,
+              std::to_string(left) + " pictures left");
+    }
+    SendKeys({VK_CONTROL, 'Z'});
+    WaitFor([&] { return SendMessageW(pictures, LB_GETCOUNT, 0, 0) == 1; }, 3000, "the last picture back");
+
+    Step("the cleared picture list's menu opens on the empty list and \"元に戻す\" brings it back");
+    PressMessageBoxButton(AskToClear(app), IDYES);
+    WaitFor([&] { return SendMessageW(pictures, LB_GETCOUNT, 0, 0) == 0; }, 5000, "an empty picture list");
+    SetForegroundWindow(app.main);
+    SetFocus(pictures);
+    SendKeys({VK_SHIFT, VK_F10});
+    WaitFor([&] { return FindTopWindow(L"#32768", app.Pid()) != nullptr; }, 3000, "the list's menu");
+    SendKeys({'U'});
+    WaitFor([&] { return SendMessageW(pictures, LB_GETCOUNT, 0, 0) == 1; }, 3000, "the picture back");
     app.Exit();
   }
   Step("the exit saved what came back");

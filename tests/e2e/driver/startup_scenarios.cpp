@@ -301,6 +301,14 @@ MIRVANE_SCENARIO(session_end_refused_only_with_the_reason) {
           "the message reads: " + message);
     PressMessageBoxButton(box, IDOK);
     Check(query.Answer() == FALSE, "the program let the session end");
+    WaitFor([] { return HotKeyHeld(MOD_ALT, 'C'); }, 5000, "the program to hold Alt+C again");
+
+    Step("the exit command fails the same way: the error is shown and the program stays, hot keys and all");
+    PostMessageW(main, WM_COMMAND, win::kMnuAppExit, 0);
+    PressMessageBoxButton(
+        WaitForTopWindow(L"#32770", program.ProcessId(), 10000, "the message box of the failed exit"), IDOK);
+    WaitFor([] { return HotKeyHeld(MOD_ALT, 'C') && HotKeyHeld(MOD_ALT, 'A'); }, 5000,
+            "the program to hold Alt+C and Alt+A after the failed exit");
   }
   Check(program.Running(), "the program ended");
 
