@@ -44,6 +44,17 @@ make_prefix() {
   wineserver -w
   [ -f "$WINEPREFIX/system.reg" ] || die "wineboot did not create the prefix $WINEPREFIX"
   unmanaged_windows
+  prefix_fonts
+}
+
+# Wine draws a window's caption buttons with Marlett. Debian's Wine does not find the copy in
+# its own data folder (/usr/share/wine/fonts, from fonts-wine), so the buttons showed as the
+# letters "0 1 r": the prefix gets it in its Windows font folder, where Wine looks first.
+prefix_fonts() {
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  [ -f "$fonts/marlett.ttf" ] && return 0
+  mkdir -p "$fonts"
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/" || die "fonts-wine's marlett.ttf is missing"
 }
 
 # Hiding a top-level window that Wine hands to the window manager waits up to
