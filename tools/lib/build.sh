@@ -27,6 +27,7 @@ build_one() {
   cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-$arch.cmake" \
     -DMIRVANE_JPEG_PREFIX="$(jpeg_prefix "$arch")" -DMIRVANE_PNG_PREFIX="$(png_prefix "$arch")" \
+    -DMIRVANE_SQLITE_PREFIX="$(sqlite_prefix "$arch")" \
     -DCMAKE_CROSSCOMPILING_EMULATOR="$root/tools/wine-exec" \
     -DMIRVANE_TEST_TIME_SCALE="$([ "$name" = win32 ] && echo "$MIRVANE_EMULATION_SCALE" || echo 1)" >/dev/null
   ninja -C "$root/build/$name" -j "$jobs" "${targets[@]}"

@@ -9,6 +9,7 @@ MIRVANE_CACHE=${MIRVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/mirvane}
 MIRVANE_EMULATION_SCALE=8
 jpeg_prefix() { printf '%s/libjpeg-turbo/%s' "$MIRVANE_CACHE" "$1"; }
 png_prefix() { printf '%s/libpng/%s' "$MIRVANE_CACHE" "$1"; }
+sqlite_prefix() { printf '%s/sqlite3/%s' "$MIRVANE_CACHE" "$1"; }
 
 # Source packages come from the same archive as the binary ones: derive a
 # deb-src entry from each existing deb entry instead of naming any host here.
