@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/platform_error.h"
 #include "dialog_test_support.h"
 #include "ui/application.h"
 #include "ui/text.h"
@@ -33,6 +34,7 @@ class OptionDialogTest : public ::testing::Test {
   }
 
   HWND Control(int id) const { return GetDlgItem(dialog_.hwnd(), id); }
+  bool Checked(int id) const { return SendMessageW(Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED; }
   std::function<void()> Click(int id) {
     return [this, id] { SendMessageW(Control(id), BM_CLICK, 0, 0); };
   }
@@ -61,19 +63,28 @@ class OptionDialogTest : public ::testing::Test {
 
   Settings settings_;
   int trayUpdates_ = 0;
+  bool startsWithWindows_ = false;
+  std::vector<bool> startupWrites_;
+  bool startupRefused_ = false;
   std::vector<std::string> chosenFiles_;
   std::vector<std::pair<std::string, std::string>> editorRuns_;
-  TfrmOption dialog_{settings_, "C:\\Mirvane\\",
-                     TfrmOption::Services{
-                         [this] { ++trayUpdates_; },
-                         [this](std::string_view p, std::string_view f) { editorRuns_.emplace_back(p, f); },
-                         [this](HWND, std::string_view, std::string_view) -> std::optional<std::string> {
-                           if (chosenFiles_.empty()) return std::nullopt;
-                           std::string file = chosenFiles_.front();
-                           chosenFiles_.erase(chosenFiles_.begin());
-                           return file;
-                         },
-                         [](HWND, std::string_view) -> std::optional<std::string> { return std::nullopt; }}};
+  TfrmOption dialog_{
+      settings_, "C:\\Mirvane\\",
+      TfrmOption::Services{[this] { ++trayUpdates_; },
+                           [this](std::string_view p, std::string_view f) { editorRuns_.emplace_back(p, f); },
+                           [this](HWND, std::string_view, std::string_view) -> std::optional<std::string> {
+                             if (chosenFiles_.empty()) return std::nullopt;
+                             std::string file = chosenFiles_.front();
+                             chosenFiles_.erase(chosenFiles_.begin());
+                             return file;
+                           },
+                           [](HWND, std::string_view) -> std::optional<std::string> { return std::nullopt; },
+                           [this] { return startsWithWindows_; },
+                           [this](bool on) {
+                             if (startupRefused_) throw PlatformError("アクセスが拒否されました。");
+                             startupWrites_.push_back(on);
+                             startsWithWindows_ = on;
+                           }}};
 };
 
 TEST_F(OptionDialogTest, OkStoresChangesOnEveryTabAndUpdatesTheTray) {
@@ -109,6 +120,39 @@ TEST_F(OptionDialogTest, OkWithoutChangesKeepsTheRecordAndStoresWhatASpinnerShow
   EXPECT_TRUE(Show({[&] { shownJpg = GetText(Control(TfrmOption::edtJpg)); }, Click(TfrmOption::ButOK)}));
   EXPECT_EQ(shownJpg, "100");
   EXPECT_EQ(settings_.JPG, 100);
+}
+
+TEST_F(OptionDialogTest, TheStartUpCheckShowsTheRegistryAndOkWritesOnlyAChange) {
+  bool shown = true;
+  EXPECT_TRUE(Show({[&] { shown = Checked(TfrmOption::chkStartup); }, Click(TfrmOption::ButOK)}));
+  EXPECT_FALSE(shown);
+  EXPECT_TRUE(startupWrites_.empty());
+
+  EXPECT_FALSE(Show({Click(TfrmOption::chkStartup), Click(TfrmOption::ButCan)}));
+  EXPECT_TRUE(startupWrites_.empty());
+
+  EXPECT_TRUE(Show({Click(TfrmOption::chkStartup), Click(TfrmOption::ButOK)}));
+  EXPECT_EQ(startupWrites_, std::vector<bool>{true});
+
+  // Turned off elsewhere (Task Manager) while the program ran: the next showing says so.
+  startsWithWindows_ = false;
+  EXPECT_TRUE(Show({[&] { shown = Checked(TfrmOption::chkStartup); }, Click(TfrmOption::ButOK)}));
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(startupWrites_, std::vector<bool>{true});
+}
+
+TEST_F(OptionDialogTest, ARefusedStartUpWriteStoresNothingAndKeepsTheDialogOpen) {
+  startupRefused_ = true;
+  const Settings before = settings_;
+  std::string message;
+  bool stillOpen = false;
+  EXPECT_FALSE(
+      Show({Click(TfrmOption::chkAppIcon), Click(TfrmOption::chkStartup), Click(TfrmOption::ButOK),
+            [&] { message = AnswerMessageBox(); },
+            [&] { stillOpen = IsWindowVisible(dialog_.hwnd()) != FALSE; }, Click(TfrmOption::ButCan)}));
+  EXPECT_EQ(message, "アクセスが拒否されました。");
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(settings_, before);
 }
 
 // A key as the dialog's loop gets it, with Ctrl and Shift held as given.

@@ -40,14 +40,16 @@ TEST(TrayPopup, OnlySetUserFilesShowAndTheCurrentOneIsChecked) {
   settings.GetUserFile = {"", "C:\\texts\\user2.txt", ""};
   settings.GetCusNo = 2;
   settings.ClipViewStop = true;
-  const UniqueMenu menu = CreateTrayMenu(TrayMenu(settings));
+  const UniqueMenu menu = CreateTrayMenu(TrayMenu(settings, true));
   const auto rows = Rows(menu.get());
-  ASSERT_EQ(rows.size(), 13u);
+  ASSERT_EQ(rows.size(), 14u);
   EXPECT_EQ(rows[0].caption, "ミルベインを開く");
-  EXPECT_EQ(rows[12].caption, "常駐しないで終了する");
-  EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[12].id)).command, TrayCommand::mnuTrayExit);
+  EXPECT_EQ(rows[13].caption, "常駐しないで終了する");
+  EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[13].id)).command, TrayCommand::mnuTrayExit);
   EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[6].id)).command, TrayCommand::mnuTrayExclude);
   EXPECT_TRUE(rows[7].checked) << "the pause item";
+  EXPECT_EQ(TrayCommandOf(static_cast<int>(rows[8].id)).command, TrayCommand::mnuTrayStartup);
+  EXPECT_TRUE(rows[8].checked) << "the start-up item";
 
   ASSERT_NE(rows[2].submenu, nullptr);
   const auto files = Rows(rows[2].submenu);

@@ -34,7 +34,7 @@ TrayImage TrayImageFor(const Settings& settings) {
   return settings.GraClip ? TrayImage::ImaTrayAll : TrayImage::ImaTrayTxt;
 }
 
-std::vector<TrayMenuEntry> TrayMenu(const Settings& settings) {
+std::vector<TrayMenuEntry> TrayMenu(const Settings& settings, bool startsWithWindows) {
   TrayMenuEntry change = Item(TrayCommand::None, "カスタムテキストの切り替え");
   const char* const fileCaptions[] = {"標準（Mirvane.txt）", "カスタムファイル1", "カスタムファイル2",
                                       "カスタムファイル3"};
@@ -52,6 +52,8 @@ std::vector<TrayMenuEntry> TrayMenu(const Settings& settings) {
   }
   TrayMenuEntry clipView = Item(TrayCommand::mnuTrayClipView, "クリップボードの監視を中止");
   clipView.checked = settings.ClipViewStop;
+  TrayMenuEntry startup = Item(TrayCommand::mnuTrayStartup, kStartWithWindowsCaption);
+  startup.checked = startsWithWindows;
 
   std::vector<TrayMenuEntry> menu;
   menu.push_back(Item(TrayCommand::mnuTrayOpen, "ミルベインを開く"));
@@ -62,6 +64,8 @@ std::vector<TrayMenuEntry> TrayMenu(const Settings& settings) {
   menu.push_back(Item(TrayCommand::mnuTrayOption, "オプション..."));
   menu.push_back(Item(TrayCommand::mnuTrayExclude, "除外するアプリケーション..."));
   menu.push_back(std::move(clipView));
+  // Below the pause, so the items above keep their places and the last ones stay last.
+  menu.push_back(std::move(startup));
   menu.push_back(Separator());
   menu.push_back(Item(TrayCommand::mnuTrayHelp, "ヘルプの表示\tF1"));
   menu.push_back(Separator());

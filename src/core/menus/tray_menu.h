@@ -23,6 +23,7 @@ enum class TrayCommand {
   mnuTrayOption,
   mnuTrayExclude,
   mnuTrayClipView,
+  mnuTrayStartup,
   mnuTrayHelp,
   mnuTrayCancel,
   mnuTrayExit,
@@ -41,8 +42,12 @@ struct TrayMenuEntry {
 // PopMnuTray from top to bottom. The custom file items (TrayFileItems) follow
 // the user file slots: a set slot shows its file name without the folder, an
 // empty one is hidden; the item of "GetCusNo" is checked, none when it is out
-// of range. The pause item is checked while "ClipViewStop" is on.
-std::vector<TrayMenuEntry> TrayMenu(const Settings& settings);
+// of range. The pause item is checked while "ClipViewStop" is on; the start-up item below
+// it while Windows starts this program at logon, which the registry says, not the settings.
+std::vector<TrayMenuEntry> TrayMenu(const Settings& settings, bool startsWithWindows = false);
+
+// The caption of the start-up switch, in the tray menu and the options dialog.
+inline constexpr const char* kStartWithWindowsCaption = "Windows の起動時に自動で起動する";
 
 // What a tray click does, by the code of "ActClick" or "ActDblClick".
 enum class TrayAction { OpenWindow, HistoryMenu, EditCustomText, ToggleMonitoring, None };

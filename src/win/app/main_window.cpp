@@ -161,6 +161,18 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case kWmSetAsideNotice:
       ShowMessage(LoadMessage(historyLoad_));
       return 0;
+    case kWmRunEntryCheck:
+      try {
+        startup_.CheckAtStart(hwnd());
+      } catch (const std::exception& e) {
+        ShowErrorBox(e);
+      }
+      return 0;
+    case WM_INITMENUPOPUP:
+      // The start-up item shows what the registry holds as the menu opens: Task Manager or
+      // a setup may have changed it since.
+      tray_.OnInitMenuPopup(reinterpret_cast<HMENU>(wp));
+      return Default(msg, wp, lp);
     case kWmPasteItem:
       popups_.PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
       return 0;
@@ -261,6 +273,7 @@ void TfrmMirva::FormCreate() {
   if (historyLoad_.setAside > 0 || !historyLoad_.leftInPlace.empty()) {
     PostMessageW(hwnd(), kWmSetAsideNotice, 0, 0);
   }
+  PostMessageW(hwnd(), kWmRunEntryCheck, 0, 0);
 }
 
 void TfrmMirva::SwitchToListView() { editMode_.SetEditMode(false); }
@@ -483,6 +496,14 @@ CaretSearch::Host TfrmMirva::MakeCaretSearchHost() {
 TfrmOption::Services TfrmMirva::OptionServices() {
   TfrmOption::Services services;
   services.updateTrayIcon = [this] { tray_.UpdateTrayIcon(); };
+  services.startsWithWindows = [this] {
+    try {
+      return startup_.On();
+    } catch (const std::exception&) {
+      return false;  // a registry that cannot be read shows the switch off
+    }
+  };
+  services.setStartsWithWindows = [this](bool on) { startup_.Set(on); };
   return services;  // the editor launch and the platform's choosers are the dialog's defaults
 }
 

@@ -22,6 +22,7 @@
 #include "app/paste_target.h"
 #include "app/picture_packer.h"
 #include "app/popup_menus.h"
+#include "app/start_with_windows.h"
 #include "app/tray_commands.h"
 #include "core/history/clip_list.h"
 #include "core/history/clipboard_capture.h"
@@ -70,6 +71,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   HotKeys& Keys() { return hotKeys_; }
   MainToolBar& ToolBar() { return toolBar_; }
   TrayCommands& Tray() { return tray_; }
+  StartWithWindows& Startup() { return startup_; }
   // Edit mode: nothing is captured while it is on, and the preview is the editor or the viewer.
   bool InEditMode() const { return FEditMode; }
   EditMode& Editing() { return editMode_; }
@@ -199,6 +201,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   PopupMenus popups_{settings_, PopupLists{clipItems_, textItems_, graphicItems_}, target_, watcher_};
   CaretSearch caretSearch_{PopupLists{clipItems_, textItems_, graphicItems_}, MakeCaretSearchHost()};
   TrayCommands tray_{*this};
+  StartWithWindows startup_;
   ItemSaving saving_{*this};
   DropInto dropInto_{*this};
   FileDrop fileDrop_{MakeDropHost()};

@@ -108,7 +108,12 @@ inline constexpr UINT kWmSetAsideNotice = WM_APP + 2;
 // The picture packer has packed a bitmap of the graphic history.
 inline constexpr UINT kWmPicturePacked = WM_APP + 3;
 
+// Asks, once the start has run to its end, about a Run value that names another copy.
+inline constexpr UINT kWmRunEntryCheck = WM_APP + 4;
+
 // The hidden main menu's exit item "常駐しないで終了"; the tray's exit item has a number of the tray menu.
+// The setup and the uninstaller end a running copy by sending this command to the window of
+// class "TfrmMirva" (installer/mirvane.nsi): its number must not change.
 inline constexpr int kMnuAppExit = 0x0100;
 
 }  // namespace mirvane::win

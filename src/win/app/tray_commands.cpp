@@ -100,6 +100,9 @@ bool TrayCommands::OnCommand(int id) {
     case TrayCommand::mnuTrayClipView:
       mnuTrayClipViewClick();
       return true;
+    case TrayCommand::mnuTrayStartup:
+      mnuTrayStartupClick();
+      return true;
     case TrayCommand::mnuTrayHelp:
       mnuHpHelpClick();
       return true;
@@ -157,6 +160,23 @@ void TrayCommands::mnuTrayClipViewClick() {
   Settings& settings = form_.settings();
   settings.ClipViewStop = !settings.ClipViewStop;
   UpdateTrayIcon();
+}
+
+void TrayCommands::mnuTrayStartupClick() {
+  StartWithWindows& startup = form_.Startup();
+  startup.Set(!startup.On());
+}
+
+void TrayCommands::OnInitMenuPopup(HMENU menu) {
+  if (!menu || menu != PopMnuTray.get()) return;
+  bool on = false;
+  try {
+    on = form_.Startup().On();
+  } catch (const std::exception&) {
+    // A registry that cannot be read leaves the item unchecked; choosing it tells why.
+  }
+  CheckMenuItem(menu, static_cast<UINT>(TrayCommandId(TrayCommand::mnuTrayStartup)),
+                MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
 }
 
 void TrayCommands::mnuHpHelpClick() { ProgramHelp().ShowContents(owner_); }

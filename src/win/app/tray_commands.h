@@ -38,6 +38,9 @@ class TrayCommands {
   void mnuTrayCusEditClick();
   void mnuTrayChFile1Click(int tag);
   void mnuTrayClipViewClick();
+  void mnuTrayStartupClick();
+  // A menu about to open: the tray menu's start-up item is checked as the registry says now.
+  void OnInitMenuPopup(HMENU menu);
   void mnuHpHelpClick();
   void mnuHpAboutClick();
   // The current list's item in the external editor the settings name for its kind.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/menus/tray_menu.h"
 #include "core/text/sjis.h"
 #include "platform/external_editor.h"
 #include "platform/file_choosers.h"
@@ -92,6 +93,7 @@ void TfrmOption::Create(HWND owner) {
 
   // In tab order; a label comes right before the control its mnemonic reaches.
   AddControl(L"BUTTON", "タスクトレイへ格納して起動する(&I)", kCheck, chkAppIcon);
+  AddControl(L"BUTTON", std::string(kStartWithWindowsCaption) + "(&W)", kCheck, chkStartup);
   AddControl(L"BUTTON", "貼り付けを自動で行う(&P)", kCheck, ChkPaste);
   AddControl(L"BUTTON", "Ctrl + V", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, OptPV);
   AddControl(L"BUTTON", "Shift + Ins", BS_AUTORADIOBUTTON, optPIns);
@@ -253,6 +255,8 @@ void TfrmOption::SetSpinner(int id, const SpinnerValue& value) {
 void TfrmOption::FormShow() {
   loading_ = true;
   const OptionControls c = ControlsFromSettings(settings_);
+  startupShown_ = services_.startsWithWindows && services_.startsWithWindows();
+  SetCheck(chkStartup, startupShown_);
   SetCheck(chkAppIcon, c.chkAppIcon);
   SetCheck(ChkPaste, c.ChkPaste);
   CheckRadioButton(hwnd(), OptPV, optPIns, c.optPIns ? optPIns : OptPV);
@@ -347,6 +351,10 @@ void TfrmOption::ButOKClick() {
   if (const auto message = CheckOptionControls(controls)) {
     MessageBoxText(hwnd(), *message, Application::Title(), MB_OK);
     return;
+  }
+  // First, as it is the one step the system may refuse: then nothing is stored.
+  if (Checked(chkStartup) != startupShown_ && services_.setStartsWithWindows) {
+    services_.setStartsWithWindows(Checked(chkStartup));
   }
   StoreOptionControls(controls, programFolder_ + "Mirvane.txt", settings_);
   result_ = true;
@@ -631,6 +639,7 @@ int TfrmOption::PageLayout(int page, int x, int width) {
   switch (page) {
     case 0: {
       Check(chkAppIcon, x, width);
+      Check(chkStartup, x, width);
       Check(ChkPaste, x, width);
       radioPair(OptPV, optPIns, x + Scale(20));
       int top = GroupStart();

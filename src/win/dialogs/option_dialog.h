@@ -26,6 +26,7 @@ class TfrmOption : public Dialog {
     ButCan,
     // "全般"
     chkAppIcon,
+    chkStartup,  // beside the Settings record: the Run value
     ChkPaste,
     OptPV,
     optPIns,
@@ -122,6 +123,10 @@ class TfrmOption : public Dialog {
     std::function<std::optional<std::string>(HWND owner, std::string_view filter, std::string_view fileName)>
         openFile;
     std::function<std::optional<std::string>(HWND owner, std::string_view start)> chooseFolder;
+    // Starting with Windows lives in the registry's Run value, not in the record: read at
+    // every showing, written by OK when the check changed (a failure stops OK).
+    std::function<bool()> startsWithWindows;
+    std::function<void(bool)> setStartsWithWindows;
   };
 
   // OK stores into settings; programFolder ends with "\".
@@ -184,6 +189,7 @@ class TfrmOption : public Dialog {
   UniqueIcon folderIcon_;
   UniqueBrush pageBrush_;
   bool result_ = false;
+  bool startupShown_ = false;
 
   // Layout state.
   int y_ = 0;

@@ -22,8 +22,8 @@ TEST(TrayMenu, HoldsEveryItemInOrder) {
   EXPECT_EQ(Captions(menu), (std::vector<std::string>{
                                 "ミルベインを開く", "カスタムテキストの編集...", "カスタムテキストの切り替え",
                                 "-", "ホットキーの設定...", "オプション...", "除外するアプリケーション...",
-                                "クリップボードの監視を中止", "-", "ヘルプの表示\tF1", "-", "キャンセル",
-                                "常駐しないで終了する"}));
+                                "クリップボードの監視を中止", "Windows の起動時に自動で起動する", "-",
+                                "ヘルプの表示\tF1", "-", "キャンセル", "常駐しないで終了する"}));
   EXPECT_EQ(menu.back().command, TrayCommand::mnuTrayExit);
   EXPECT_EQ(Captions(FileItems(menu).children),
             (std::vector<std::string>{"標準（Mirvane.txt）", "カスタムファイル1", "カスタムファイル2",
@@ -65,6 +65,14 @@ TEST(TrayMenu, PauseIsCheckedAndShownByTheImage) {
     settings.GraClip = c.graClip;
     EXPECT_EQ(TrayImageFor(settings), c.image);
     EXPECT_EQ(TrayMenu(settings)[7].checked, c.stop);
+  }
+}
+
+TEST(TrayMenu, TheStartUpItemShowsWhatWindowsHolds) {
+  for (bool on : {false, true}) {
+    const auto menu = TrayMenu(Settings{}, on);
+    EXPECT_EQ(menu[8].command, TrayCommand::mnuTrayStartup);
+    EXPECT_EQ(menu[8].checked, on);
   }
 }
 
