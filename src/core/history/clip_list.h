@@ -17,6 +17,15 @@ namespace mirvane {
 
 struct FoldedText;
 
+// A record's key in the journal (journal.h), 0 until it is first written there. A copy of a
+// record is another record: it starts without one.
+struct JournalKey {
+  std::int64_t id = 0;
+  JournalKey() = default;
+  JournalKey(const JournalKey&) {}
+  JournalKey& operator=(const JournalKey&) { return *this; }
+};
+
 struct TClipRec {
   std::string Text;      // the whole text, exactly as it was added
   std::int32_t Len = 0;  // byte length of Text
@@ -29,6 +38,7 @@ struct TClipRec {
   mutable std::string StoredIn;
   // The text folded for the search, made by the first search that looks at it (search_query.h).
   mutable std::shared_ptr<const FoldedText> Folded;
+  mutable JournalKey Journal;
 };
 
 struct TGrhClipRec {
@@ -42,6 +52,7 @@ struct TGrhClipRec {
   // save left it; empty when none is known to. A record never changes once in a list (an
   // edit makes a new one), so only the history files set it, on a const list.
   mutable std::string StoredIn;
+  mutable JournalKey Journal;
 };
 
 enum class Position { Top, Bottom };
