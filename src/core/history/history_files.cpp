@@ -1015,6 +1015,10 @@ std::string LoadMessage(const HistoryLoad& load) {
         "終了時に History\\unreadable に移します。移せないときは上書きも削除もせずに残します。\r\n";
     for (const std::string& path : load.leftInPlace) message += "\r\n" + path;
   }
+  if (!load.journalNote.empty()) {
+    if (!message.empty()) message += "\r\n\r\n";
+    message += load.journalNote;
+  }
   return message;
 }
 

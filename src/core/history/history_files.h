@@ -151,6 +151,8 @@ struct HistoryLoad {
   std::int32_t textHistoryReadUpTo = INT32_MAX;
   std::int32_t savedTextsReadUpTo = INT32_MAX;
   bool graphicHistoryRead = true;
+  // What the start says about the journal of the last run; empty when nothing.
+  std::string journalNote;
 };
 
 // A record of a start that has not read the histories (yet): the save clears none of their files.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "core/little_endian.h"
@@ -268,7 +269,8 @@ void Journal::Compact() {
 }
 
 JournalBatch JournalDiff::Next(const TextList* textHistory, const TextList* savedTexts,
-                               const GraphicList* graphicHistory) {
+                               const GraphicList* graphicHistory,
+                               const std::function<bool(const TGrhClipRec&)>& later) {
   JournalBatch batch;
   batch.rewrite = std::exchange(rewrite_, false);
   std::unordered_set<std::int64_t> held;
@@ -284,6 +286,9 @@ JournalBatch JournalDiff::Next(const TextList* textHistory, const TextList* save
       ids->reserve(clips->Count());
       for (int i = 0; i < clips->Count(); ++i) {
         const auto& rec = clips->Record(i);
+        if constexpr (std::is_same_v<std::decay_t<decltype(rec)>, TGrhClipRec>) {
+          if (later && later(rec)) continue;
+        }
         const std::int64_t id = idOf(rec.Journal);
         ids->push_back(id);
         if (written_.insert(id).second) batch.added.push_back(JournalItem{id, contentOf(rec)});

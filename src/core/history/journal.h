@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,8 +98,11 @@ class Journal {
 // keys here, on first sight.
 class JournalDiff {
  public:
-  // Lists not kept are null. Texts and pictures new to the journal are copied into the batch.
-  JournalBatch Next(const TextList* textHistory, const TextList* savedTexts, const GraphicList* graphicHistory);
+  // Lists not kept are null. Texts and pictures new to the journal are copied into the batch;
+  // a picture for which later says so (a large bitmap about to be packed) waits for another
+  // batch, left out of its list's order meanwhile.
+  JournalBatch Next(const TextList* textHistory, const TextList* savedTexts, const GraphicList* graphicHistory,
+                    const std::function<bool(const TGrhClipRec&)>& later = {});
   // The journal already holds this entry (read back at the start).
   void Known(std::int64_t id);
   // A write failed: the next batch writes everything anew.

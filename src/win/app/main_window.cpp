@@ -123,8 +123,10 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
         EndProcess();
       } else {
         // Another program called the end off: the program stays, and so do its hot keys,
-        // which the query had released.
+        // which the query had released, its packing and its journal.
         hotKeys_.RegisterHotKeys();
+        packer_.Resume();
+        journal_.Resume();
       }
       return 0;
     case WM_ACTIVATE:
@@ -151,12 +153,17 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == kTimerClip) watcher_.TimerClipTimer();
       if (wp == kTimerHideDialogs) popups_.HideAskedDialogs();
       if (wp == kTimerSearch) search_.OnTimer();
+      if (wp == kTimerJournal) journal_.OnTimer();
       return 0;
     case WM_HOTKEY:
       WMHotKey(wp);
       return 0;
     case kWmPicturePacked:
       packer_.OnPacked();
+      journal_.Changed();  // the packed form is the one to write
+      return 0;
+    case kWmJournalFailed:
+      journal_.OnFailed(wp != 0);
       return 0;
     case kWmSetAsideNotice:
       ShowMessage(LoadMessage(historyLoad_));
@@ -270,7 +277,7 @@ void TfrmMirva::FormCreate() {
   popups_.LoadCustomFile();
   // Said once, after the start has run to its end and the window shows: the files are kept,
   // and the user may want to look at them.
-  if (historyLoad_.setAside > 0 || !historyLoad_.leftInPlace.empty()) {
+  if (historyLoad_.setAside > 0 || !historyLoad_.leftInPlace.empty() || !historyLoad_.journalNote.empty()) {
     PostMessageW(hwnd(), kWmSetAsideNotice, 0, 0);
   }
   PostMessageW(hwnd(), kWmRunEntryCheck, 0, 0);
@@ -314,6 +321,8 @@ void TfrmMirva::mnuTrayExitClick() {
     packer_.Resume();
     throw;
   }
+  // The files hold everything now: the journal is emptied, so the next start reads them.
+  journal_.Finish();
   // At the end of the session the answer to the query comes first; the end follows it.
   // Otherwise the program ends here: taking the window down first would only add the wait
   // for it to be hidden.
@@ -512,6 +521,10 @@ void TfrmMirva::LoadHistories() {
   Win32FileSystem fs;
   historyLoad_ =
       mirvane::LoadHistories(fs, MakeHistorySettings(settings_), clipItems_, textItems_, graphicItems_);
+  // What the last run had when it ended without its save is newer than the files.
+  journal_.later = [this](const TGrhClipRec& rec) { return packer_.WillPack(rec); };
+  historyLoad_.journalNote =
+      journal_.Open(hwnd(), kTimerJournal, kWmJournalFailed, Application::ProgramFolder());
   for (Tab tab : {Tab::Clip, Tab::Text, Tab::Graphic}) views_.SyncListBox(tab);
 }
 

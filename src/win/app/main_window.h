@@ -14,6 +14,7 @@
 #include "app/file_drop.h"
 #include "app/hot_keys.h"
 #include "app/item_saving.h"
+#include "app/journal_writer.h"
 #include "app/list_menus.h"
 #include "app/list_search.h"
 #include "app/list_undo.h"
@@ -210,6 +211,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TfrmExclude frmExclude_{settings_};
   EditMode editMode_{*this, frmCap_};
   PicturePacker packer_{graphicItems_};
+  JournalWriter journal_{settings_, clipItems_, textItems_, graphicItems_};
 };
 
 }  // namespace mirvane::win

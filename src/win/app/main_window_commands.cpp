@@ -235,7 +235,10 @@ void TfrmMirva::SBarClick() {
 
 void TfrmMirva::mnuAppTaskInClick() { ShowWindow(hwnd(), SW_HIDE); }
 
-void TfrmMirva::mnuOptOptionClick() { frmOption_.ShowOptions(); }
+void TfrmMirva::mnuOptOptionClick() {
+  frmOption_.ShowOptions();
+  journal_.Changed();  // the lists kept may have changed with the settings
+}
 
 void TfrmMirva::mnuOptFontClick() {
   LOGFONTW lf{};

@@ -9,6 +9,7 @@ namespace mirvane::win {
 inline constexpr UINT_PTR kTimerClip = 1;
 inline constexpr UINT_PTR kTimerHideDialogs = 2;
 inline constexpr UINT_PTR kTimerSearch = 3;  // the search's next slice
+inline constexpr UINT_PTR kTimerJournal = 4;  // the journal's next write
 
 // Controls.
 enum : int {
@@ -110,6 +111,8 @@ inline constexpr UINT kWmPicturePacked = WM_APP + 3;
 
 // Asks, once the start has run to its end, about a Run value that names another copy.
 inline constexpr UINT kWmRunEntryCheck = WM_APP + 4;
+// The journal's thread could not write (wParam 0), or writes again after that (1).
+inline constexpr UINT kWmJournalFailed = WM_APP + 5;
 
 // The hidden main menu's exit item "常駐しないで終了"; the tray's exit item has a number of the tray menu.
 // The setup and the uninstaller end a running copy by sending this command to the window of

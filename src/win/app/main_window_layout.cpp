@@ -38,6 +38,7 @@ void TfrmMirva::CreateControls() {
   views_.onListChanged = [this](Tab tab) {
     if (tab != Tab::Graphic) caretSearch_.ListsChanged();
     if (tab == Tab::Graphic) packer_.Kick();
+    journal_.Changed();
   };
   search_.onResultShown = [this] {
     SetCountCaption();

@@ -18,6 +18,10 @@ bool WaitsForPacking(const TGrhClipRec& rec) {
 
 PicturePacker::~PicturePacker() { Stop(); }
 
+bool PicturePacker::WillPack(const TGrhClipRec& rec) const {
+  return window_ && !stopped_ && WaitsForPacking(rec) && asIs_.count(&rec) == 0;
+}
+
 void PicturePacker::Create(HWND window, UINT message) {
   window_ = window;
   message_ = message;

@@ -28,6 +28,8 @@ class PicturePacker {
   // The message arrived: the packed form takes the bitmap's place if its entry still holds
   // the same image, and the next one is started.
   void OnPacked();
+  // The entry holds a large bitmap as it came in, which is to be packed.
+  bool WillPack(const TGrhClipRec& rec) const;
   // Waits for the picture under way and starts no other (the exit save follows).
   void Stop();
   // The exit was abandoned: packing goes on where it stopped.

@@ -111,6 +111,12 @@ Program::~Program() {
 
 std::wstring Program::Folder() const { return path_.substr(0, path_.find_last_of(L'\\') + 1); }
 
+void Program::Kill() {
+  if (!pi_.hProcess || !Running()) return;
+  TerminateProcess(pi_.hProcess, 9);
+  WaitForSingleObject(pi_.hProcess, 10000);
+}
+
 void Program::Start() {
   STARTUPINFOW si{};
   si.cb = sizeof si;
@@ -433,7 +439,8 @@ std::string ListBoxRow(HWND list, int index) { return Narrow(ListBoxWideRow(list
 std::wstring ListBoxWideRow(HWND list, int index) {
   const LRESULT n = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (n == LB_ERR) return {};
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+  // An owner-drawn row without a string gives its item data, wider than the length it states.
+  std::wstring text(std::max<std::size_t>(static_cast<std::size_t>(n), 8) + 1, L'\0');
   SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(n));
   return text;

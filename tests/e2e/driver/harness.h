@@ -46,6 +46,8 @@ class Program {
   void Start();
   bool Running() const;
   DWORD WaitForExit(int timeoutMs);  // exit code; fails on timeout
+  // Ends it at once, as "End task" or a crash does: nothing of its own runs.
+  void Kill();
   DWORD ProcessId() const { return pi_.dwProcessId; }
   const std::wstring& Path() const { return path_; }
   std::wstring Folder() const;  // with trailing backslash
