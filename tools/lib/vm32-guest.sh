@@ -6,6 +6,10 @@
 #            tools/test runs the win64 one; leaves ctest's output in
 #            build/win32-ctest.log and its exit code in build/win32-ctest.rc.
 #            Extra ctest arguments come one a line from build/win32-ctest.args.
+#   powercut before|after
+#            tools/power-cut's two boots: the program on the guest's second disk
+#            (/dev/vdb), driven by the scenario power_cut_before or _after; the
+#            scenario's lines go to the console, where the host reads them.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 source "$root/tools/lib/common.sh"
@@ -96,6 +100,24 @@ case ${1:-test} in
     wine_cleanup
     umount "$root/build/win32/e2e" "$root/build/win32/bin"
     echo "$rc" >"$root/build/win32-ctest.rc"
+    ;;
+  powercut)
+    unmanaged_windows
+    mkdir -p /mnt/cut /tmp/win32
+    mount /dev/vdb /mnt/cut || { say "guest: no second disk"; exit 1; }
+    if [ "$2" = before ]; then
+      mkdir -p /mnt/cut/app
+      cp "$root/build/win32/bin/Mirvane.exe" /mnt/cut/app/
+      sync
+    fi
+    cp "$root/build/win32/bin/mirvane_e2e.exe" /tmp/win32/
+    if start_desktop; then
+      say "guest: power cut, $2, at $(uptime) s"
+      wine /tmp/win32/mirvane_e2e.exe "power_cut_$2" 'Z:\mnt\cut\app\Mirvane.exe' 2>&1
+      say "guest: the scenario ended with $? at $(uptime) s"
+    fi
+    wine_cleanup
+    umount /mnt/cut
     ;;
 esac
 sync

@@ -139,7 +139,8 @@ vm32_make_root() {
 # relative to it) with the given arguments (comma-separated) and powers off.
 # The console shows here and goes to the log. The guest's writes to its own
 # disk are thrown away unless the last argument is "keep". Fails when qemu
-# fails or the limit (seconds) passes.
+# fails or the limit (seconds) passes. MIRVANE_VM32_DISK names a raw image
+# the guest gets as its second disk (/dev/vdb), its writes kept.
 vm32_run() {
   local root=$1 script=$2 args=$3 log=$4 limit=$5 keep=${6:-} d rc snapshot=on
   d=$(vm32_dir)
@@ -155,6 +156,7 @@ vm32_run() {
     -drive "file=$d/root.img,if=virtio,format=raw,snapshot=$snapshot,cache=unsafe" \
     -fsdev "local,id=repo,path=$root,security_model=none" \
     -device "virtio-9p-pci,fsdev=repo,mount_tag=repo" \
+    ${MIRVANE_VM32_DISK:+-drive "file=$MIRVANE_VM32_DISK,if=virtio,format=raw,cache=writeback"} \
     -device virtio-rng-pci </dev/null 2>&1 | tee "$log"
   rc=${PIPESTATUS[0]}
   set -e

@@ -149,6 +149,65 @@ MIRVANE_SCENARIO(killed_at_random_moments_loses_nothing_older_than_a_second) {
   Check(!files.clip.empty(), "the history files hold no text");
 }
 
+// tools/power-cut's two halves, run in the 32-bit guest from its own disk: the first makes its
+// changes, prints what the lists show and says when to cut the power; the second, after the
+// next boot, prints what the lists show then.
+namespace {
+
+void PrintLists(const RunningProgram& app) {
+  const Shown shown = Read(app);
+  for (const std::string& row : shown.clip) Log("mirvane-list clip " + row.substr(0, 40));
+  for (const std::string& row : shown.saved) Log("mirvane-list saved " + row.substr(0, 40));
+  Log("mirvane-list pictures " + std::to_string(shown.pictures));
+}
+
+}  // namespace
+
+MIRVANE_SCENARIO(power_cut_before) {
+  DeleteSettingsKey();
+  WriteSetting("Option", "SaveGraphic", "1");
+  RunningProgram app(programPath);
+  SetForegroundWindow(app.main);
+  const HWND clip = app.List(kIdLstClip);
+  for (int i = 1; i <= 12; ++i) {
+    const std::string text = "cut-" + std::to_string(i);
+    PutClipboardText(text);
+    WaitFor([&] { return ListBoxRow(clip, 0) == text; }, ScaledMs(5000), "the copy " + text);
+  }
+  std::string big = "big ";
+  big.resize(1024 * 1024, 'y');
+  PutClipboardText(big);
+  WaitFor([&] { return ListBoxRow(clip, 0).rfind("big ", 0) == 0; }, ScaledMs(10000), "the big copy");
+  for (const auto& [width, height] : {std::pair{64, 48}, std::pair{800, 600}}) {
+    const LRESULT before = SendMessageW(app.List(kIdLstGraphic), LB_GETCOUNT, 0, 0);
+    PutClipboardBitmapHandle(Bitmap(width, height, 0x00336699u));
+    WaitFor([&] { return SendMessageW(app.List(kIdLstGraphic), LB_GETCOUNT, 0, 0) == before + 1; },
+            ScaledMs(10000), "the picture");
+  }
+  ClickListBoxRow(clip, 3);
+  SendKeys({VK_DELETE});
+  WaitFor([&] { return SendMessageW(clip, LB_GETCOUNT, 0, 0) == 12; }, ScaledMs(3000), "the delete");
+  ClickListBoxRow(clip, 1);
+  SendKeys({VK_CONTROL, 'E'});
+  WaitFor([&] { return SendMessageW(app.List(kIdLstText), LB_GETCOUNT, 0, 0) == 1; }, ScaledMs(3000),
+          "the copy to the saved texts");
+  PrintLists(app);
+  Log("mirvane-power-cut-now");
+  Sleep(ScaledMs(600000));  // the power goes before this ends
+}
+
+MIRVANE_SCENARIO(power_cut_after) {
+  WriteSetting("Option", "SaveGraphic", "1");
+  RunningProgram app(programPath);
+  Sleep(ScaledMs(1000));
+  if (const HWND box = FindMessageBox(app.Pid())) {
+    Log("mirvane-message " + MessageBoxMessage(box));
+    PressMessageBoxButton(box, IDOK);
+  }
+  PrintLists(app);
+  app.program.Kill();
+}
+
 // A journal another program filled with garbage is moved aside, named once, and the history
 // files read as always.
 MIRVANE_SCENARIO(a_journal_that_cannot_be_read_is_set_aside_and_named) {
