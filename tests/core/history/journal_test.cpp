@@ -148,6 +148,24 @@ TEST(Journal, AWriteAfterAFailureRewritesEverything) {
   EXPECT_EQ(Texts(Reopened(path).clip), (std::vector<std::string>{"a", "b"}));
 }
 
+TEST(Journal, APictureAboutToBePackedWaitsForItsPackedForm) {
+  const std::string path = FreshPath("journal_later.db");
+  Lists lists;
+  AddGraphicItem(lists.graphic, Picture{Gradient(4, 4)}, "small", Position::Bottom, Limits());
+  AddGraphicItem(lists.graphic, Picture{Gradient(800, 600)}, "raw", Position::Top, Limits());
+  Journal journal = Journal::Open(path);
+  JournalDiff diff;
+  const auto raw = [](const TGrhClipRec& rec) { return rec.Picture.IsBitmap() && rec.Width == 800; };
+  JournalBatch first = diff.Next(&lists.clip, &lists.saved, &lists.graphic, raw);
+  EXPECT_EQ(first.added.size(), 1u);
+  journal.Apply(first);
+  EXPECT_EQ(Titles(Reopened(path).graphic), std::vector<std::string>{"small"});
+
+  HoldPictureAs(lists.graphic, &lists.graphic.Record(0), PackBitmap(lists.graphic.Record(0).Picture));
+  journal.Apply(diff.Next(&lists.clip, &lists.saved, &lists.graphic, raw));
+  EXPECT_EQ(Titles(Reopened(path).graphic), (std::vector<std::string>{"raw", "small"}));
+}
+
 TEST(Journal, DamagedEntriesAreLeftOutAndTheRestStands) {
   const std::string path = FreshPath("journal_damaged.db");
   Lists lists;

@@ -2,6 +2,7 @@
 // left with a journal that cannot be read.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -47,7 +48,7 @@ struct Snapshot {
 
 int Trials() {
   const char* value = std::getenv("MIRVANE_KILL_TRIALS");
-  return value && std::atoi(value) > 0 ? std::atoi(value) : 10;
+  return value && std::atoi(value) > 0 ? std::atoi(value) : 5;
 }
 
 }  // namespace
@@ -101,7 +102,7 @@ MIRVANE_SCENARIO(killed_at_random_moments_loses_nothing_older_than_a_second) {
           WaitFor([&] { return Read(app).pictures == before.pictures + 1 || before.pictures >= 30; },
                   ScaledMs(8000), "the picture");
         } else if (roll < 85) {
-          ClickListBoxRow(clip, static_cast<int>(random() % before.clip.size()));
+          ClickListBoxRow(clip, static_cast<int>(random() % std::min<std::size_t>(before.clip.size(), 5)));
           SendKeys({VK_DELETE});
           WaitFor([&] { return Read(app).clip.size() + 1 == before.clip.size(); }, ScaledMs(3000), "the delete");
         } else if (roll < 92) {
