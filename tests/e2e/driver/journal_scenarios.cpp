@@ -58,7 +58,12 @@ int Trials() {
 MIRVANE_SCENARIO(killed_at_random_moments_loses_nothing_older_than_a_second) {
   DeleteSettingsKey();
   WriteSetting("Option", "SaveGraphic", "1");
-  std::mt19937 random(20261218);
+  // A new workload each run (MIRVANE_KILL_SEED repeats one).
+  const char* seedText = std::getenv("MIRVANE_KILL_SEED");
+  const unsigned seed = seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                 : static_cast<unsigned>(GetTickCount64());
+  Log("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
   int serial = 0;
   const int trials = Trials();
   const int ageMs = ScaledMs(1000);
