@@ -1,7 +1,9 @@
 // Benchmarks the forms a 3840x2160 desktop-like picture is held in: the PNG encode and decode
-// against libpng used directly, and the packed (deflated) bitmap, with the size of each form.
+// against libpng used directly, and the packed (deflated) bitmap, with the size of each form;
+// and what a PNG whose data inflates to 1 GB costs.
 #include <benchmark/benchmark.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <memory>
@@ -126,6 +128,79 @@ void BM_DecodeLibpngDirect(benchmark::State& state) {
   Sizes(state, OurPng().size());
 }
 BENCHMARK(BM_DecodeLibpngDirect)->Unit(benchmark::kMillisecond);
+
+// A PNG taken in from outside: the header read and the image data inflated once, only as far
+// as the rows go, to refuse data that runs on (what this adds to a decode).
+void BM_TakeInPng(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(mirvane::MakePngImage(OurPng()));
+  Sizes(state, OurPng().size());
+}
+BENCHMARK(BM_TakeInPng)->Unit(benchmark::kMillisecond);
+
+// A 100 x 100 PNG whose one IDAT chunk inflates to 1 GB (about 1 MB of it): refused as soon as
+// the data outgrows its rows, where a decode by libpng alone inflates it all.
+const std::vector<std::uint8_t>& BombPng() {
+  static const std::vector<std::uint8_t> png = [] {
+    std::vector<std::uint8_t> data;
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::vector<std::uint8_t> zeros(1 << 20), out(1 << 16);
+    for (int mb = 0; mb < 1024; ++mb) {
+      z.next_in = zeros.data();
+      z.avail_in = static_cast<uInt>(zeros.size());
+      const int flush = mb == 1023 ? Z_FINISH : Z_NO_FLUSH;
+      do {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        deflate(&z, flush);
+        data.insert(data.end(), out.data(), out.data() + (out.size() - z.avail_out));
+      } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto put32 = [&](std::uint32_t v) {
+      for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<std::uint8_t>(v >> s));
+    };
+    const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& body) {
+      put32(static_cast<std::uint32_t>(body.size()));
+      const std::size_t at = png.size();
+      png.insert(png.end(), type, type + 4);
+      png.insert(png.end(), body.begin(), body.end());
+      put32(static_cast<std::uint32_t>(crc32(0, png.data() + at, static_cast<uInt>(body.size() + 4))));
+    };
+    chunk("IHDR", {0, 0, 0, 100, 0, 0, 0, 100, 8, 6, 0, 0, 0});
+    chunk("IDAT", data);
+    chunk("IEND", {});
+    return png;
+  }();
+  return png;
+}
+
+void BM_RefusePngBomb(benchmark::State& state) {
+  for (auto _ : state) {
+    try {
+      mirvane::MakePngImage(BombPng());
+      state.SkipWithError("the bomb was taken");
+    } catch (const mirvane::PngError&) {
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(BombPng().size());
+}
+BENCHMARK(BM_RefusePngBomb)->Unit(benchmark::kMillisecond);
+
+// What libpng alone spends on the same bomb: every byte inflated, the rest thrown away.
+void BM_PngBombLibpngDirect(benchmark::State& state) {
+  for (auto _ : state) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    png_image_begin_read_from_memory(&image, BombPng().data(), BombPng().size());
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+}
+BENCHMARK(BM_PngBombLibpngDirect)->Unit(benchmark::kMillisecond);
 
 // The form the lists hold an opaque screenshot in.
 void BM_PackBitmap(benchmark::State& state) {

@@ -1,5 +1,5 @@
-// Fuzzes the PNG path: arbitrary bytes must be refused cleanly, or decode into a bitmap
-// that encodes and decodes again to the same pixels, and flattens on white.
+// Fuzzes the PNG path: arbitrary bytes must be refused cleanly, or be taken in and decode
+// into a bitmap that encodes and decodes again to the same pixels, and flattens on white.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   DibImage decoded;
   try {
+    // What comes in is checked first: a PNG whose data runs on past its rows is refused there.
+    MakePngImage(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     decoded = DecodePng(bytes);
   } catch (const PngError&) {
     // The reader by content must refuse what the decoder refused, never keep it.

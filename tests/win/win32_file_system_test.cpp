@@ -256,10 +256,16 @@ TEST_F(Win32FileSystemTest, AHistoryFileHeldWithoutSharingSurvivesTheExit) {
   CloseHandle(held);
   EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "two");
 
-  // Let go: the next exit moves it aside.
+  // Let go (a scanner held it only while the start ran): it reads now, so the next exit leaves
+  // it in its place, where the next start takes it in.
   SaveHistories(fs_, settings, clip, saved, graphic, load);
-  EXPECT_EQ(fs_.ReadAll(root_ + "\\History\\unreadable\\HsTxt002.dat"), "two");
-  EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "three");
+  EXPECT_EQ(fs_.ReadAll(history + "002.dat"), "two");
+  EXPECT_FALSE(fs_.Exists(root_ + "\\History\\unreadable\\HsTxt002.dat"));
+  TextList clipBack, savedBack;
+  GraphicList graphicBack;
+  LoadHistories(fs_, settings, clipBack, savedBack, graphicBack);
+  ASSERT_EQ(clipBack.Count(), 3);
+  EXPECT_EQ(clipBack.Record(1).Text, "two");
 }
 
 // A history text far larger than any text the program keeps is only measured, never read.

@@ -9,6 +9,7 @@
 #include "core/files/file_system.h"
 #include "core/little_endian.h"
 #include "core/pictures/bmp_file.h"
+#include "core/pictures/metafile_file.h"
 #include "core/platform_error.h"
 #include "core/text/sjis.h"
 #include "core/text/text_file_encoding.h"
@@ -21,11 +22,8 @@ constexpr std::string_view kTooLarge = "ファイルが 64 MB を超えるため
 constexpr std::string_view kPictureFileTooLarge = "ファイルが大きすぎるため、画像として取り込めません。";
 constexpr std::string_view kNoMemoryForPicture = "メモリーが足りないため、画像を読み込めません。";
 
-// A metafile needs all its bytes to decode, so it has no limit of its own.
-constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
-
-// Enough for any bitmap's headers, bit fields and palette.
-constexpr std::size_t kBitmapHeadBytes = 4096;
+// Enough for any bitmap's headers, bit fields and palette, and for a metafile's header.
+constexpr std::size_t kPictureHeadBytes = 4096;
 
 std::string TooManyPixels(std::int32_t width, std::int32_t height) {
   return "画像が大きすぎるため取り込めません（" + std::to_string(width) + " × " + std::to_string(height) +
@@ -55,7 +53,7 @@ void CheckBitmapSize(const DroppedFiles& files, int index, const std::string& na
   FileHead head;
   std::optional<BmpLayout> layout;
   try {
-    head = files.ReadHead(index, kBitmapHeadBytes);
+    head = files.ReadHead(index, kPictureHeadBytes);
     layout = ReadBmpLayout(AsBytes(head.bytes), head.size);
   } catch (const FileError& e) {
     FailFor(name, e.what());
@@ -72,21 +70,40 @@ void CheckBitmapSize(const DroppedFiles& files, int index, const std::string& na
   }
 }
 
-Picture ReadPictureFile(const DroppedFiles& files, int index, const std::string& name, PictureFileKind kind) {
-  std::size_t limit = kNoLimit;
-  if (kind == PictureFileKind::Bitmap) {
-    CheckBitmapSize(files, index, name);
-    limit = static_cast<std::size_t>(std::min<std::uint64_t>(kMaxDroppedBitmapFileBytes, kNoLimit));
-  }
-  std::optional<std::string> bytes;
+// A metafile is read only as far as its header says it goes, and refused from that header
+// when that is past the limit: a 2 GB metafile is never read at all.
+std::string ReadMetafileBytes(const DroppedFiles& files, int index, const std::string& name) {
   try {
-    bytes = files.ReadBytes(index, limit);
+    const FileHead head = files.ReadHead(index, kPictureHeadBytes);
+    const std::optional<std::uint64_t> declared = MetafileDeclaredBytes(AsBytes(head.bytes));
+    // Not a metafile, or too short to say: the reader tells which from the first bytes.
+    if (!declared) return head.bytes;
+    if (*declared > kMaxPictureFileBytes) FailFor(name, kPictureFileTooLarge);
+    const std::uint64_t take = std::min(*declared, head.size);
+    if (take <= head.bytes.size()) return head.bytes.substr(0, static_cast<std::size_t>(take));
+    return files.ReadHead(index, static_cast<std::size_t>(take)).bytes;
   } catch (const FileError& e) {
     FailFor(name, e.what());
   }
-  if (!bytes) FailFor(name, kPictureFileTooLarge);
+}
+
+Picture ReadPictureFile(const DroppedFiles& files, int index, const std::string& name, PictureFileKind kind) {
+  std::optional<std::string> bytes;
+  if (kind == PictureFileKind::Bitmap) {
+    CheckBitmapSize(files, index, name);
+    try {
+      bytes =
+          files.ReadBytes(index, static_cast<std::size_t>(std::min<std::uint64_t>(
+                                     kMaxDroppedBitmapFileBytes, std::numeric_limits<std::size_t>::max())));
+    } catch (const FileError& e) {
+      FailFor(name, e.what());
+    }
+    if (!bytes) FailFor(name, kPictureFileTooLarge);
+  } else {
+    bytes = ReadMetafileBytes(files, index, name);
+  }
   try {
-    return ReadPictureOfKind(kind, AsBytes(bytes.value_or(std::string())));
+    return ReadPictureOfKind(kind, AsBytes(*bytes));
   } catch (const PictureFileError& e) {
     FailFor(name, e.what());
   } catch (const std::bad_alloc&) {

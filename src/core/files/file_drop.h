@@ -44,6 +44,7 @@ inline constexpr std::uint64_t kMaxDroppedPicturePixels = 50'000'000;
 // A bitmap file within the pixel limit at 32 bits a pixel, with room for its headers:
 // a larger one holds something else besides, and is not read either.
 inline constexpr std::uint64_t kMaxDroppedBitmapFileBytes = kMaxDroppedPicturePixels * 4 + 64 * 1024;
+static_assert(kMaxDroppedBitmapFileBytes == kMaxPictureFileBytes);
 
 // The first bytes of a file and its whole size.
 struct FileHead {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/pictures/bmp_file.h"
+#include "core/pictures/metafile_file.h"
 #include "core/pictures/picture_file.h"
 #include "core/text/comma_text.h"
 #include "core/text/sjis.h"
@@ -371,17 +372,34 @@ struct FilesNotTakenIn {
   }
 };
 
-// The files of leftInPlace that are still where they were after one more try to move them.
+// The files of leftInPlace that stay where they are. One that reads now (a virus scanner
+// held it only while the start ran) is left untouched at its number for the next start;
+// the others get one more try to be moved aside.
 std::set<std::string> StillInPlace(FileSystem& fs, const std::vector<std::string>& leftInPlace,
                                    const std::function<bool(const std::string&)>& ours,
+                                   const std::function<bool(const std::string&)>& readsNow,
                                    const std::string& asideFolder) {
   std::set<std::string> still;
   for (const std::string& path : leftInPlace) {
     if (!ours(path) || !fs.Exists(path)) continue;
-    if (!asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) continue;
+    bool reads = false;
+    try {
+      reads = readsNow(path);
+    } catch (const std::exception&) {
+    }
+    if (!reads && !asideFolder.empty() && SetAsideFile(fs, path, asideFolder)) continue;
     still.insert(path);
   }
   return still;
+}
+
+// Whether the start would take the text file in now: it opens and is not too large.
+bool TextReadsNow(const FileSystem& fs, const std::string& path) {
+  fs.ReadPart(path, 1, [&](std::string_view, std::uint64_t size) -> FileSystem::Part {
+    if (size > kMaxHistoryTextBytes) throw FileError("too large");
+    return {};
+  });
+  return true;
 }
 
 }  // namespace
@@ -456,9 +474,18 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
 
   // A file the start could not take in keeps its number, companion and all.
   const std::string stem = Stem(base);
+  const std::string textExtension(FileExtension(NumberedFileName(base, 0)));
+  const auto readsNow = [&](const std::string& path) {
+    if (FileExtension(path) != kCompanionExtension) return TextReadsNow(fs, path);
+    // A companion counts only together with the very bytes of its file.
+    const std::string textPath = Stem(path) + textExtension;
+    const std::string text = ReadHistoryText(fs, textPath, kMaxHistoryTextBytes);
+    return CompanionOriginal(ReadHistoryText(fs, path, CompanionHeader(text).size() + 3 * text.size()), text)
+        .has_value();
+  };
   const std::set<std::string> stillInPlace = StillInPlace(
       fs, leftInPlace, [&](const std::string& path) { return path.compare(0, stem.size(), stem) == 0; },
-      asideFolder);
+      readsNow, asideFolder);
   std::set<int> kept;
   for (const std::string_view ext : {FileExtension(base), kCompanionExtension}) {
     for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, ext)) {
@@ -641,7 +668,7 @@ constexpr std::string_view kPngKind = "PNG";
 constexpr const char* kPictureExtensions[] = {".bmp", ".emf", ".png"};
 
 struct IndexEntry {
-  std::string number;  // as written, it names the file
+  std::string number;  // digits as written ("7", "007"), it names the file
   std::string kind;
   std::string title;
 };
@@ -654,16 +681,31 @@ std::vector<IndexEntry> ReadIndex(std::string index) {
   sjis::ForEachLine(index, [&](std::string_view line) {
     std::vector<std::string> fields = ReadCommaText(line);
     if (fields.size() < 3) return;
+    // The number names a file beside the index: anything but digits ("\..\x") is a damaged
+    // line, and no path is made of it.
+    if (fields[0].empty() || fields[0].find_first_not_of("0123456789") != std::string::npos) return;
     entries.push_back({std::move(fields[0]), std::move(fields[1]), std::move(fields[2])});
   });
   return entries;
+}
+
+// The value of an index line's digits, for ordering; past what 64 bits hold, the largest.
+std::int64_t NumberValue(std::string_view digits) {
+  std::int64_t value = 0;
+  for (const char c : digits) {
+    if (value > (INT64_MAX - 9) / 10) return INT64_MAX;
+    value = value * 10 + (c - '0');
+  }
+  return value;
 }
 
 std::string PicturePath(const std::string& stem, std::string_view number, std::string_view kind) {
   return stem + std::string(number) + (kind == kBitmapKind ? ".bmp" : kind == kPngKind ? ".png" : ".emf");
 }
 
-// A bitmap's pixels are read straight into the picture; other forms are read whole first.
+// A bitmap's pixels are read straight into the picture; other forms are read whole first,
+// a metafile only as far as its header says it goes, each within the limit of a dropped
+// picture file: a larger one is refused before it is read, as a drop refuses it.
 Picture ReadPictureFile(const FileSystem& fs, const std::string& path) {
   constexpr std::size_t kHeadBytes = 4096;  // the largest header and palette with room to spare
   Picture picture;
@@ -676,8 +718,12 @@ Picture ReadPictureFile(const FileSystem& fs, const std::string& path) {
         return {layout->pixelOffset, dib.pixels};
       }
     }
-    if (size > whole.max_size()) throw FileError("the file " + path + " is too large for memory");
-    whole.resize(static_cast<std::size_t>(size));
+    std::uint64_t take = size;
+    if (const std::optional<std::uint64_t> declared = MetafileDeclaredBytes(AsBytes(head)))
+      take = std::min(take, *declared);
+    if (take > kMaxPictureFileBytes || take > whole.max_size())
+      throw PictureFileError("the file " + path + " is larger than a picture file can be");
+    whole.resize(static_cast<std::size_t>(take));
     return {0, whole};
   });
   if (picture.IsEmpty()) picture = ReadPicture(whole);
@@ -740,7 +786,9 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
   ListSettings limits;
   limits.MaxGCnt = maxGCnt;
   const std::string stem = Stem(indexPath);
-  const auto load = [&](const std::string& path, const std::string& canonical, std::string_view title) {
+  // unnamed: a picture no line names, which is not taken in a second time.
+  const auto load = [&](const std::string& path, const std::string& canonical, std::string_view title,
+                        bool unnamed) {
     Picture picture;
     try {
       picture = ReadPictureFile(fs, path);
@@ -749,14 +797,22 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
       notTaken.Handle(path, canonical);
       return;
     }
+    if (unnamed) {
+      // A save cut short leaves a copy of an entry under a number no line names yet. The
+      // entry is taken once, with its title; the next save reuses or deletes the copy.
+      for (int i = 0; i < list.Count(); ++i) {
+        if (list.Record(i).Picture == picture) return;
+      }
+    }
     AddGraphicItem(list, std::move(picture), title, Position::Bottom, limits);
     list.Record(list.Count() - 1).StoredIn = canonical;
   };
   std::set<std::string> named;
   for (const IndexEntry& entry : ReadIndex(std::move(index))) {
     const std::string path = PicturePath(stem, entry.number, entry.kind);
-    named.insert(path);
-    if (fs.Exists(path)) load(path, path, entry.title);
+    // A file two lines name is one entry.
+    if (!named.insert(path).second) continue;
+    if (fs.Exists(path)) load(path, path, entry.title, false);
   }
   // The numbers the save would reuse or delete: a picture there that no line names is
   // taken in as one without a title, or kept aside when the list has no room for it.
@@ -771,7 +827,7 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
   std::sort(unnamed.begin(), unnamed.end());
   for (const auto& [number, canonical, path] : unnamed) {
     if (list.Count() < maxGCnt) {
-      load(path, canonical, {});
+      load(path, canonical, {}, true);
     } else {
       notTaken.Handle(path, canonical);
     }
@@ -793,9 +849,15 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   }
   // The files the start could not take in: an index keeps the save from writing at all,
   // a picture keeps its number.
-  const std::set<std::string> stillInPlace = StillInPlace(
+  // An index the start could not read took its pictures aside with it: it follows them.
+  const auto readsNow = [&](const std::string& path) {
+    if (path == indexPath) return false;
+    ReadPictureFile(fs, path);
+    return true;
+  };
+  std::set<std::string> stillInPlace = StillInPlace(
       fs, leftInPlace, [&](const std::string& path) { return path.compare(0, stem.size(), stem) == 0; },
-      asideFolder);
+      readsNow, asideFolder);
   if (stillInPlace.count(indexPath) != 0) {
     throw FileError("読み込めない履歴ファイル[" + indexPath + "]を History\\unreadable に移せません。");
   }
@@ -841,6 +903,8 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   // is unknown are the files no record is known to be in read.
   std::set<std::string> indexed;  // the files the index on disk names
   std::optional<std::string> indexOnDisk;
+  // The lines of the pictures that stay where they are, so they come back with their titles.
+  std::vector<std::pair<std::int64_t, std::string>> keptLines;
   if (fs.Exists(indexPath)) {
     std::string index;
     bool readable = true;
@@ -862,6 +926,12 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     } else {
       for (const IndexEntry& entry : ReadIndex(std::move(index))) {
         const std::string path = PicturePath(stem, entry.number, entry.kind);
+        if (stillInPlace.count(path) != 0) {
+          std::string line = IndexLine(0, entry.kind, entry.title);
+          line.replace(0, line.find(','), entry.number);
+          keptLines.emplace_back(NumberValue(entry.number), std::move(line));
+          stillInPlace.erase(path);  // one line for it
+        }
         if (disk.Content(path) >= 0 || !fs.Exists(path)) continue;
         const auto known = storedIn.find(path);
         if (known != storedIn.end() || unplaced.empty()) {
@@ -871,7 +941,7 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
         }
         std::vector<std::uint8_t> bytes;
         try {
-          bytes = WritePicture(ReadPicture(AsBytes(fs.ReadAll(path))));
+          bytes = WritePicture(ReadPictureFile(fs, path));
         } catch (const std::exception&) {
           continue;  // nothing the loader could take from it either
         }
@@ -887,10 +957,19 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
     if (disk.Content(path) < 0 && fs.Exists(path)) disk.Hold(path, content);
   }
 
+  // The index of these lines and the kept ones, in the order of their numbers.
+  const auto indexOf = [&](std::vector<std::pair<std::int64_t, std::string>> lines) {
+    lines.insert(lines.end(), keptLines.begin(), keptLines.end());
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string index;
+    for (const auto& [n, line] : lines) index += line + "\r\n";
+    return index;
+  };
   // The index as it would read now: every entry of the new set at a file that holds it,
   // other than the one about to be replaced.
   const auto writeIndex = [&](const std::string& avoid) {
-    std::string index;
+    std::vector<std::pair<std::int64_t, std::string>> lines;
     std::set<std::string> named;
     for (const NewEntry& e : entries) {
       const std::string ext = e.path.substr(e.path.size() - 4);
@@ -900,11 +979,12 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
         const std::string number = place.substr(stem.size(), place.size() - stem.size() - 4);
         std::string line = IndexLine(0, e.rec->TypeName, e.rec->Title);
         line.replace(0, line.find(','), number);
-        index += line + "\r\n";
+        lines.emplace_back(e.number, std::move(line));
         named.insert(place);
         break;
       }
     }
+    std::string index = indexOf(std::move(lines));
     fs.WriteAtomically(indexPath, index);
     indexOnDisk = std::move(index);
     indexed = std::move(named);
@@ -936,8 +1016,10 @@ void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::stri
   const auto write = [&](const std::string& path, int content) { disk.Write(fs, path, content); };
   try {
     WriteWithoutLoss(disk, targets, spareFor, beforeReplace, write, spares);
-    std::string index;
-    for (const NewEntry& e : entries) index += IndexLine(e.number, e.rec->TypeName, e.rec->Title) + "\r\n";
+    std::vector<std::pair<std::int64_t, std::string>> lines;
+    for (const NewEntry& e : entries)
+      lines.emplace_back(e.number, IndexLine(e.number, e.rec->TypeName, e.rec->Title));
+    const std::string index = indexOf(std::move(lines));
     if (index != indexOnDisk) fs.WriteAtomically(indexPath, index);
   } catch (...) {
     // Which file holds what is no longer known: the next save reads them.
@@ -1012,7 +1094,8 @@ std::string LoadMessage(const HistoryLoad& load) {
     if (!message.empty()) message += "\r\n\r\n";
     message +=
         "次の履歴ファイルは、ほかのプログラムが使用中などの理由で読み込めませんでした。"
-        "終了時に History\\unreadable に移します。移せないときは上書きも削除もせずに残します。\r\n";
+        "終了時に読めるようになっていればそのまま残し、読めなければ History\\unreadable に移します。"
+        "移せないときは上書きも削除もせずに残します。\r\n";
     for (const std::string& path : load.leftInPlace) message += "\r\n" + path;
   }
   if (!load.journalNote.empty()) {

@@ -99,9 +99,11 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
 // the records remember their file for this, and forget it when a save fails part way. An
 // item with an original counts as in its file only while the companion exists. Other files
 // are read only when they could hold an item whose file is not known.
-// A file of leftInPlace (one the start could not take in) is moved into asideFolder if it
-// can be now; while it cannot, its number is neither written, replaced nor deleted, its
-// companion with it, and the items take the next numbers. So are the numbers above readUpTo
+// A file of leftInPlace (one the start could not take in) that reads now (held only while
+// the start ran) stays where it is, untouched, for the next start to take in at its place;
+// one that still does not read is moved into asideFolder if it can be now. While a file
+// stays, its number is neither written, replaced nor deleted, its companion with it, and
+// the items take the next numbers. So are the numbers above readUpTo
 // (the last number the start read) that exist: a limit raised or the history switched on
 // during the run does not clear files the start never read.
 // Throws FileError on the first file that cannot be written; what is on disk then still
@@ -116,15 +118,14 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
 std::string IndexLine(int number, std::string_view typeName, std::string_view title);
 
 // Appends the pictures that the index names (position bottom). Lines with fewer than
-// three fields and missing picture files are passed over. The number field names the
-// picture file as it is written. A picture file that cannot be read or decoded, for any
-// reason, is passed over and, when asideFolder is given, moved there; an index that cannot
-// be read is moved there with every numbered picture file, since the next save would
-// otherwise replace or delete them. Then the numbered pictures 1 to MaxGCnt that no line
-// names (no index, a damaged line, the other kind) follow with no title, so
-// "不明なグラフィック", while the list has room; the others are moved there too.
-// Files that cannot be moved go into leftInPlace as LoadTextList's do.
-// Returns how many files were moved.
+// three fields or a number field of anything but digits, and missing picture files, are
+// passed over. The number field names the picture file as it is written. A picture file that cannot be read
+// or decoded, for any reason, is passed over and, when asideFolder is given, moved there; an index that
+// cannot be read is moved there with every numbered picture file, since the next save would otherwise replace
+// or delete them. Then the numbered pictures 1 to MaxGCnt that no line names (no index, a damaged line, the
+// other kind) follow with no title, so "不明なグラフィック", while the list has room; the others are moved
+// there too. Files that cannot be moved go into leftInPlace as LoadTextList's do. Returns how many files were
+// moved.
 int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& indexPath, std::int32_t maxGCnt,
                        const std::string& asideFolder = {}, std::vector<std::string>* leftInPlace = nullptr);
 
@@ -133,9 +134,10 @@ int LoadGraphicHistory(FileSystem& fs, GraphicList& list, const std::string& ind
 // with no picture has no line and no file. The pictures are written in the same losing-nothing order as the
 // text files, and before a picture file that the index on disk names is replaced, the index is written again
 // naming another copy, so every entry the index named stays loadable. As with the texts, a picture file that
-// already holds the item of its number is left alone unread. A picture of leftInPlace is moved into
-// asideFolder if it can be now, else its number is skipped as the texts' are; an index of leftInPlace that
-// still cannot be moved stops the save, named. Without indexRead (the history switched on during the run) an
+// already holds the item of its number is left alone unread. A picture of leftInPlace stays or goes as a
+// text does, and one that stays keeps its index line among the new ones by its number; an index of
+// leftInPlace, whose pictures the start set aside, is moved too, and one that still cannot be moved stops
+// the save, named. Without indexRead (the history switched on during the run) an
 // index on disk is moved into asideFolder first (or stops the save) and every numbered picture keeps its
 // number. Throws FileError (and PictureFileError for a bitmap whose fields do not agree with its pixels).
 void SaveGraphicHistory(FileSystem& fs, const GraphicList& list, const std::string& indexPath,

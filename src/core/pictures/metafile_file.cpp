@@ -50,6 +50,13 @@ bool LooksLikePlaceableMetafile(std::span<const std::uint8_t> bytes) {
   return bytes.size() >= 4 && U32(bytes, 0) == kPlaceableKey;
 }
 
+std::optional<std::uint64_t> MetafileDeclaredBytes(std::span<const std::uint8_t> head) {
+  if (LooksLikeEnhancedMetafile(head) && head.size() >= 52) return U32(head, 48);
+  if (LooksLikePlaceableMetafile(head) && head.size() >= kPlaceableHeaderSize + 10)
+    return kPlaceableHeaderSize + std::uint64_t{U32(head, kPlaceableHeaderSize + 6)} * 2;
+  return std::nullopt;
+}
+
 Metafile ReadEnhancedMetafile(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < kEmfHeaderSize) FailEmf("のヘッダーが途中で切れています。");
   if (!LooksLikeEnhancedMetafile(bytes)) FailEmf("ではありません。");

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "core/pictures/picture.h"
@@ -13,6 +14,13 @@ namespace mirvane {
 // signature) or like a placeable Windows metafile (key 0x9AC6CDD7).
 bool LooksLikeEnhancedMetafile(std::span<const std::uint8_t> bytes);
 bool LooksLikePlaceableMetafile(std::span<const std::uint8_t> bytes);
+
+// How many bytes from its start the metafile these first bytes begin says it takes: an
+// enhanced metafile's nBytes, or a placeable one's header and the size its metafile header
+// gives. The readers use no byte past that, so a file is read only that far, and a size past
+// any limit is known before anything more is read. nullopt when the bytes begin no metafile
+// or end before the field.
+std::optional<std::uint64_t> MetafileDeclaredBytes(std::span<const std::uint8_t> head);
 
 // Walks every record up to EMR_EOF within the header's byte count. The size comes from
 // rclFrame (0.01 mm) at 96 dots per inch. The Metafile keeps the nBytes the header

@@ -11,6 +11,13 @@
 
 namespace mirvane {
 
+// The largest picture file the program reads, dropped or from its history: a bitmap of 50
+// million pixels (about 8660 x 5770, half as much again as an 8K screen) at 32 bits a pixel,
+// with room for its headers. A larger metafile or PNG holds nothing a person copies, and would
+// hold the window and take gigabytes while it is read; it is refused from its size and
+// header before anything more is read.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 50'000'000ull * 4 + 64 * 1024;
+
 // Bytes that are not a picture this program can hold, or a picture whose size and
 // count fields do not agree with its data.
 class PictureFileError : public std::runtime_error {

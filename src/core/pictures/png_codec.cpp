@@ -55,6 +55,98 @@ std::pair<std::uint32_t, std::uint32_t> HeaderSize(std::span<const std::uint8_t>
   return {width, height};
 }
 
+// The bytes the header's rows take inflated: a filter byte and the packed samples of each
+// row, pass by pass for an interlaced picture. Refuses a type and depth PNG does not have.
+std::uint64_t InflatedRowBytes(std::span<const std::uint8_t> bytes, std::uint32_t width,
+                               std::uint32_t height) {
+  const unsigned depth = bytes[24], colourType = bytes[25], interlace = bytes[28];
+  unsigned channels = 0;
+  bool depthFits = depth == 8 || depth == 16;
+  switch (colourType) {
+    case 0:  // grey
+      channels = 1;
+      depthFits = depthFits || depth == 1 || depth == 2 || depth == 4;
+      break;
+    case 3:  // palette
+      channels = 1;
+      depthFits = depth == 1 || depth == 2 || depth == 4 || depth == 8;
+      break;
+    case 2:  // red, green, blue
+      channels = 3;
+      break;
+    case 4:  // grey, alpha
+      channels = 2;
+      break;
+    case 6:  // red, green, blue, alpha
+      channels = 4;
+      break;
+    default:
+      FailDecode("PNG の色の種類が正しくありません");
+  }
+  if (!depthFits) FailDecode("PNG の色の深さが正しくありません");
+  const std::uint64_t bits = std::uint64_t{channels} * depth;
+  const auto rows = [&](std::uint64_t w, std::uint64_t h) {
+    return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8);
+  };
+  if (interlace == 0) return rows(width, height);
+  if (interlace != 1) FailDecode("PNG のインターレースの方式が正しくありません");
+  // Adam7: each pass takes every dx-th pixel from x0 of every dy-th row from y0.
+  static constexpr std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+  std::uint64_t total = 0;
+  for (const auto& [x0, y0, dx, dy] : kPasses) {
+    const std::uint64_t w = width > x0 ? (width - x0 + dx - 1) / dx : 0;
+    const std::uint64_t h = height > y0 ? (height - y0 + dy - 1) / dy : 0;
+    total += rows(w, h);
+  }
+  return total;
+}
+
+// Frees the inflater on every path.
+struct Inflater {
+  z_stream z{};
+  bool ready = false;
+  Inflater() { ready = inflateInit(&z) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&z);
+  }
+};
+
+// Inflates the image data only as far as the header's rows go, and refuses a stream that runs
+// on past them: a small file whose data inflates to gigabytes would otherwise cost that much
+// time at every decode, where libpng inflates the rest only to throw it away. Damaged data is
+// left to libpng, which says what is wrong with it.
+void CheckImageData(std::span<const std::uint8_t> bytes, std::uint32_t width, std::uint32_t height) {
+  const std::uint64_t expected = InflatedRowBytes(bytes, width, height);
+  Inflater inflater;
+  if (!inflater.ready) throw std::bad_alloc();
+  z_stream& z = inflater.z;
+  std::uint64_t produced = 0;
+  std::vector<std::uint8_t> out(64 * 1024);
+  for (std::size_t at = 8; bytes.size() - at >= 12;) {
+    const std::uint32_t length = BigEndian32(bytes, at);
+    if (length > bytes.size() - at - 12) return;
+    const std::uint8_t* type = bytes.data() + at + 4;
+    if (std::memcmp(type, "IEND", 4) == 0) return;
+    if (std::memcmp(type, "IDAT", 4) == 0) {
+      z.next_in = const_cast<Bytef*>(bytes.data() + at + 8);
+      z.avail_in = length;
+      // Until this chunk's bytes are used up and nothing more waits to come out of them.
+      for (;;) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int result = inflate(&z, Z_NO_FLUSH);
+        produced += out.size() - z.avail_out;
+        if (produced > expected) FailDecode("圧縮されたデータが画像の大きさを超えて続いています");
+        if (result == Z_STREAM_END) return;
+        if (result == Z_BUF_ERROR || (z.avail_in == 0 && z.avail_out != 0)) break;
+        if (result != Z_OK) return;
+      }
+    }
+    at += 12 + std::size_t{length};
+  }
+}
+
 void BeginRead(SimpleImage& png, std::span<const std::uint8_t> bytes) {
   HeaderSize(bytes);
   if (!png_image_begin_read_from_memory(&png.image, bytes.data(), bytes.size()))
@@ -131,6 +223,7 @@ bool Encode(Writer& w, const DibImage& image, bool alpha, std::uint8_t* row) {
 PngImage MakePngImage(std::vector<std::uint8_t> bytes) {
   PngImage png;
   const auto [width, height] = HeaderSize(bytes);
+  CheckImageData(bytes, width, height);
   png.width = static_cast<std::int32_t>(width);
   png.height = static_cast<std::int32_t>(height);
   png.data = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));

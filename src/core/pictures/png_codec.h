@@ -23,8 +23,9 @@ class PngError : public PictureFileError {
 inline constexpr std::uint64_t kMaxPngPixels = 50'000'000;
 
 // The picture kept as these bytes, its size from the header. Throws PngError for bytes
-// whose header does not read or whose size is past kMaxPngPixels; the pixels are not
-// looked at (DecodePng does that).
+// whose header does not read, whose size is past kMaxPngPixels, or whose compressed image
+// data inflates to more than the header's rows (inflated only that far); the pixels are not
+// looked at (DecodePng does that). Every PNG from outside comes in through here.
 PngImage MakePngImage(std::vector<std::uint8_t> bytes);
 
 // A 32-bit bottom-up bitmap, blue, green, red and alpha (not premultiplied) in each

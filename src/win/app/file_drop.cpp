@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/files/file_system.h"
+#include "core/pictures/packed_bitmap.h"
 #include "core/platform_error.h"
 #include "platform/dib_read.h"
 #include "platform/file_icon.h"
@@ -147,7 +148,46 @@ class Win32DroppedFiles : public DroppedFiles {
   std::vector<std::wstring> names_;
 };
 
+// The items of a drop as the worker made them, in the order DropFiles gave them.
+class ReadItems : public DropTarget {
+ public:
+  struct Item {
+    std::optional<CapturedText> text;
+    Picture picture;
+    std::string title;
+  };
+
+  void AddText(CapturedText text) override { items.push_back({std::move(text), {}, {}}); }
+  // A large bitmap is packed here, as a capture is, so the window's thread never copies or
+  // packs its pixels.
+  void AddPicture(Picture picture, std::string title) override {
+    if (picture.IsBitmap() && picture.Bitmap().pixels.size() >= kPackedBitmapMinBytes) {
+      if (std::optional<PackedDib> packed = PackedFormOf(picture.Bitmap()))
+        picture = Picture{std::move(*packed)};
+    }
+    items.push_back({std::nullopt, std::move(picture), std::move(title)});
+  }
+
+  std::vector<Item> items;
+};
+
 }  // namespace
+
+struct FileDrop::Job {
+  std::unique_ptr<Win32DroppedFiles> files;
+  DropHeadings headings;
+  std::unique_ptr<DropTarget> target;
+  ReadItems read;
+  std::optional<std::string> failure;  // what ended the drop early
+  HWND window = nullptr;
+  UINT message = 0;
+};
+
+FileDrop::FileDrop(Host host) : host_(std::move(host)) {}
+
+FileDrop::~FileDrop() {
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+}
 
 void FileDrop::WMDropFiles(HDROP drop) {
   const DropHandle handle(drop);
@@ -158,10 +198,63 @@ void FileDrop::WMDropFiles(HDROP drop) {
     ShowMessage(kGraphicTabRefusal);
     return;
   }
+  auto files = std::make_unique<Win32DroppedFiles>(handle.get());
+  if (method == DropMethod::Content && owner_) {
+    auto job = std::make_unique<Job>();
+    job->files = std::move(files);
+    job->headings = host_.headings();
+    job->target = host_.target();
+    job->window = owner_;
+    job->message = readMessage_;
+    waiting_.push_back(std::move(job));
+    StartNext();
+    return;
+  }
   const BusyCursor busy;
   const HeldRedraw held(host_.heldLists());
-  const Win32DroppedFiles files(handle.get());
-  DropFiles(method, files, host_.headings(), Cp932Codec(), *host_.target);
+  const std::unique_ptr<DropTarget> target = host_.target();
+  DropFiles(method, *files, host_.headings(), Cp932Codec(), *target);
+}
+
+void FileDrop::StartNext() {
+  if (running_ || waiting_.empty()) return;
+  running_ = std::move(waiting_.front());
+  waiting_.pop_front();
+  thread_.reset(CreateThread(nullptr, 0, Run, running_.get(), 0, nullptr));
+  // No thread to be had: the files are read here, as they always were.
+  if (!thread_) Run(running_.get());
+}
+
+DWORD WINAPI FileDrop::Run(void* param) {
+  auto* job = static_cast<Job*>(param);
+  try {
+    DropFiles(DropMethod::Content, *job->files, job->headings, Cp932Codec(), job->read);
+  } catch (const std::bad_alloc&) {
+    job->failure = SystemErrorText(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  }
+  PostMessageW(job->window, job->message, 0, 0);
+  return 0;
+}
+
+void FileDrop::OnRead() {
+  if (!running_) return;
+  if (thread_) WaitForSingleObject(thread_.get(), INFINITE);
+  thread_.reset();
+  const std::unique_ptr<Job> job = std::move(running_);
+  StartNext();
+  {
+    const HeldRedraw held(host_.heldLists());
+    for (ReadItems::Item& item : job->read.items) {
+      if (item.text) {
+        job->target->AddText(std::move(*item.text));
+      } else {
+        job->target->AddPicture(std::move(item.picture), std::move(item.title));
+      }
+    }
+  }
+  if (job->failure) throw DropError(*job->failure);
 }
 
 }  // namespace mirvane::win

@@ -99,7 +99,7 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       caretSearch_.Create(uiFont_.get());
       popups_.onSearch = [this](POINT at) { caretSearch_.Open(at); };
       tray_.Create(hwnd());
-      fileDrop_.Create(hwnd());
+      fileDrop_.Create(hwnd(), kWmDropRead);
       frmOption_.Create(hwnd());
       frmCap_.Create(hwnd());
       frmExclude_.Create(hwnd());
@@ -214,6 +214,13 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES:
       try {
         fileDrop_.WMDropFiles(reinterpret_cast<HDROP>(wp));
+      } catch (const std::exception& e) {
+        ShowErrorBox(e);
+      }
+      return 0;
+    case kWmDropRead:
+      try {
+        fileDrop_.OnRead();
       } catch (const std::exception& e) {
         ShowErrorBox(e);
       }
@@ -468,13 +475,16 @@ void TfrmMirva::AddPicture(const Picture& picture, std::string title) {
 }
 
 void TfrmMirva::DropInto::AddText(CapturedText text) {
-  const Tab tab = window_.ActiveTab() == Tab::Text ? Tab::Text : Tab::Clip;
-  AddTextItem(window_.views_.TextListOf(tab), std::move(text), Position::Top, window_.CurrentListSettings());
-  window_.views_.SyncListBox(tab);
+  AddTextItem(window_.views_.TextListOf(textTab_), std::move(text), Position::Top,
+              window_.CurrentListSettings());
+  window_.views_.SyncListBox(textTab_);
 }
 
+// Handed over, not copied: a dropped bitmap may be hundreds of megabytes.
 void TfrmMirva::DropInto::AddPicture(Picture picture, std::string title) {
-  window_.AddPicture(picture, std::move(title));
+  AddGraphicItem(window_.graphicItems_, std::move(picture), title, Position::Top,
+                 window_.CurrentListSettings());
+  window_.views_.SyncListBox(Tab::Graphic);
 }
 
 FileDrop::Host TfrmMirva::MakeDropHost() {
@@ -485,7 +495,9 @@ FileDrop::Host TfrmMirva::MakeDropHost() {
   host.heldLists = [this] {
     return std::vector<HWND>{views_.CurrentListBox(), views_.ListBoxOf(Tab::Graphic)};
   };
-  host.target = &dropInto_;
+  host.target = [this]() -> std::unique_ptr<DropTarget> {
+    return std::make_unique<DropInto>(*this, ActiveTab() == Tab::Text ? Tab::Text : Tab::Clip);
+  };
   return host;
 }
 

@@ -145,14 +145,16 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   bool ChildKey(WPARAM key);
 
   // Dropped files go to the top of the list on show, pictures always to the graphic history.
+  // Texts go to the text list that was current when the files were dropped.
   class DropInto : public DropTarget {
    public:
-    explicit DropInto(TfrmMirva& window) : window_(window) {}
+    DropInto(TfrmMirva& window, Tab textTab) : window_(window), textTab_(textTab) {}
     void AddText(CapturedText text) override;
     void AddPicture(Picture picture, std::string title) override;
 
    private:
     TfrmMirva& window_;
+    Tab textTab_;
   };
   FileDrop::Host MakeDropHost();
   CaretSearch::Host MakeCaretSearchHost();
@@ -204,7 +206,6 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   TrayCommands tray_{*this};
   StartWithWindows startup_;
   ItemSaving saving_{*this};
-  DropInto dropInto_{*this};
   FileDrop fileDrop_{MakeDropHost()};
   TfrmOption frmOption_{settings_, Application::ProgramFolder(), OptionServices()};
   TfrmCap frmCap_;

@@ -111,8 +111,10 @@ inline constexpr UINT kWmPicturePacked = WM_APP + 3;
 
 // Asks, once the start has run to its end, about a Run value that names another copy.
 inline constexpr UINT kWmRunEntryCheck = WM_APP + 4;
+// The files of a drop have been read on the drop's worker thread.
+inline constexpr UINT kWmDropRead = WM_APP + 5;
 // The journal's thread could not write (wParam 0), or writes again after that (1).
-inline constexpr UINT kWmJournalFailed = WM_APP + 5;
+inline constexpr UINT kWmJournalFailed = WM_APP + 6;
 
 // The hidden main menu's exit item "常駐しないで終了"; the tray's exit item has a number of the tray menu.
 // The setup and the uninstaller end a running copy by sending this command to the window of

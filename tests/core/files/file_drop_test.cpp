@@ -64,6 +64,7 @@ class FakeDrop : public DroppedFiles {
   }
   FileHead ReadHead(int index, std::size_t count) const override {
     heads.push_back(index);
+    headCounts.push_back(count);
     const FakeFile& f = files_.at(index);
     if (!f.bytes) throw FileError(f.isFile ? "access denied" : "is a folder");
     return {f.bytes->substr(0, count), f.size != 0 ? f.size : f.bytes->size()};
@@ -79,6 +80,7 @@ class FakeDrop : public DroppedFiles {
 
   mutable std::vector<int> reads;
   mutable std::vector<int> heads;
+  mutable std::vector<std::size_t> headCounts;
   mutable std::vector<std::size_t> limits;
 
  private:
@@ -115,10 +117,9 @@ TEST(FileDrop, ContentMethodPutsTheLastFileOnTopAndPicturesInTheGraphicHistory) 
   EXPECT_TRUE(target.pictures.Record(2).Picture.IsBitmap());
   EXPECT_EQ(target.pictures.Record(0).Picture.Meta().form, Metafile::Form::Placeable);
   EXPECT_EQ(target.pictures.Record(1).Picture.Meta().form, Metafile::Form::Enhanced);
-  EXPECT_EQ(drop.limits,
-            (std::vector<std::size_t>{kMaxDroppedTextBytes, kMaxDroppedBitmapFileBytes, kMaxDroppedTextBytes,
-                                      SIZE_MAX, SIZE_MAX, kMaxDroppedTextBytes}));
-  EXPECT_EQ(drop.heads, (std::vector<int>{1}));
+  EXPECT_EQ(drop.limits, (std::vector<std::size_t>{kMaxDroppedTextBytes, kMaxDroppedBitmapFileBytes,
+                                                   kMaxDroppedTextBytes, kMaxDroppedTextBytes}));
+  EXPECT_EQ(drop.heads, (std::vector<int>{1, 3, 4}));
 }
 
 TEST(FileDrop, ExtensionRule) {
@@ -314,6 +315,48 @@ TEST(FileDrop, ABitmapOverThePixelLimitIsRefusedBeforeItsPixelsAreRead) {
     EXPECT_EQ(drop.reads.size(), c.height == 5000 ? 1u : 0u);
     EXPECT_EQ(target.pictures.Count(), 0);
   }
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// A metafile is refused from its header when that says it is past the limit, and is read only
+// as far as its header says it goes: neither a 2 GB metafile nor what trails a small one is read.
+TEST(FileDrop, AMetafileIsReadOnlyAsFarAsItsHeaderSaysWithinTheLimit) {
+  const std::string emf = Load("metafile/frame_100x50.emf"), wmf = Load("metafile/box_96x48.wmf");
+  std::string hugeEmf = emf, hugeWmf = wmf;
+  Put32(hugeEmf, 48, 0x80000000u);      // nBytes
+  Put32(hugeWmf, 22 + 6, 0x40000000u);  // the metafile's size in 16-bit words
+  for (const auto& [name, bytes] : {std::pair{"C:\\big.emf", hugeEmf}, std::pair{"C:\\big.wmf", hugeWmf}}) {
+    SCOPED_TRACE(name);
+    FakeDrop drop({{name, bytes, true, 0x80000000ull + 22}});
+    ListTarget target;
+    try {
+      DropFiles(DropMethod::Content, drop, kDefaultHeadings, kCodec, target);
+      ADD_FAILURE() << "the metafile was taken";
+    } catch (const DropError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                std::string(name) + "\r\nファイルが大きすぎるため、画像として取り込めません。");
+    }
+    EXPECT_EQ(drop.headCounts, (std::vector<std::size_t>{4096}));
+    EXPECT_TRUE(drop.reads.empty());
+  }
+
+  // 8000 bytes of comment between the header and the end record, then 5000 bytes of something else.
+  std::string commented = emf.substr(0, 96);
+  commented += std::string(8, '\0') + std::string(7992, 'c');
+  Put32(commented, 96, 70);  // EMR_GDICOMMENT
+  Put32(commented, 100, 8000);
+  commented += emf.substr(96);
+  Put32(commented, 48, static_cast<std::uint32_t>(commented.size()));
+  FakeDrop drop({{"C:\\long.emf", commented + std::string(5000, 'x')}});
+  ListTarget target;
+  DropFiles(DropMethod::Content, drop, kDefaultHeadings, kCodec, target);
+  ASSERT_EQ(target.pictures.Count(), 1);
+  EXPECT_EQ(target.pictures.Record(0).Picture.Meta().bytes,
+            std::vector<std::uint8_t>(commented.begin(), commented.end()));
+  EXPECT_EQ(drop.headCounts, (std::vector<std::size_t>{4096, commented.size()}));
 }
 
 TEST(FileDrop, ATextOfExactlyTheLimitIsTaken) {

@@ -561,6 +561,32 @@ TEST(GraphicHistoryFiles, PngFilesThatDoNotDecodeAreSetAside) {
   EXPECT_TRUE(fs.Exists(aside + "\\HsGrh004.png"));
 }
 
+// History pictures are read within a drop's limits: a PNG or a metafile past them goes aside
+// unread, and a metafile is read only as far as its header says it goes.
+TEST(GraphicHistoryFiles, PicturesPastTheLimitsOfADropAreSetAsideUnread) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::string emf = LoadData("metafile/frame_100x50.emf");
+  std::string hugeEmf = emf;
+  for (int i = 0; i < 4; ++i) hugeEmf[48 + i] = static_cast<char>(0xF0000000u >> (8 * i));  // nBytes
+  const std::string png(AsChars(EncodePng(Pixels(2, 2, 9))));
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex,
+             "001,PNG,\"big png\"\r\n002,エンハンスドメタファイル,\"big emf\"\r\n"
+             "003,エンハンスドメタファイル,\"trailed\"\r\n");
+  fs.AddFile(Grh(1, ".png"), png);
+  fs.SetApparentSize(Grh(1, ".png"), kMaxPictureFileBytes + 1);
+  fs.AddFile(Grh(2, ".emf"), hugeEmf);
+  fs.SetApparentSize(Grh(2, ".emf"), 0xF0000000u);
+  fs.AddFile(Grh(3, ".emf"), emf + std::string(100'000, 'x'));
+  GraphicList list;
+  EXPECT_EQ(LoadGraphicHistory(fs, list, kIndex, 30, aside), 2);
+  EXPECT_EQ(Titles(list), std::vector<std::string>{"trailed"});
+  EXPECT_EQ(list.Record(0).Picture.Meta().bytes, std::vector<std::uint8_t>(emf.begin(), emf.end()));
+  EXPECT_LT(fs.BytesRead(), 10'000u);
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh001.png"), png);
+  EXPECT_EQ(fs.Content(aside + "\\HsGrh002.emf"), hugeEmf);
+}
+
 TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
   MemoryFileSystem fs;
   const std::string bmp = BmpBytes(Pixels(1, 1, 0));
@@ -577,7 +603,7 @@ TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
              "\x1a"
              "009,ビットマップ,\"after ctrl-z\"\r\n");
   fs.AddFile(Grh(1, ".bmp"), bmp);
-  fs.AddFile(Grh(2, ".bmp"), bmp);
+  fs.AddFile(Grh(2, ".bmp"), BmpBytes(Pixels(1, 1, 2)));
   fs.AddFile(Grh(4, ".bmp"), "BM garbage");
   fs.AddFile(Grh(5, ".bmp"), bmp);
   fs.SetUnreadable(Grh(5, ".bmp"));
@@ -585,7 +611,7 @@ TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
   fs.AddFile(Grh(7, ".emf"), "not this one");
   fs.AddFile(kGrh + "7.bmp", bmp);
   fs.AddFile(Grh(8, ".bmp"), bmp);
-  fs.AddFile(Grh(9, ".bmp"), bmp);
+  fs.AddFile(Grh(9, ".bmp"), BmpBytes(Pixels(1, 1, 9)));
 
   GraphicList list;
   LoadGraphicHistory(fs, list, kIndex, 30);
@@ -597,6 +623,30 @@ TEST(GraphicHistoryFiles, LoadPassesOverLinesItCannotUse) {
   EXPECT_EQ(list.Record(4).StoredIn, Grh(9, ".bmp"));
   EXPECT_TRUE(list.Record(1).Picture.IsMetafile());
   EXPECT_EQ(list.Record(1).TypeName, "エンハンスドメタファイル");
+}
+
+// The number field names a file beside the index: a line whose number is not digits is
+// damaged, never a path, so nothing outside the folder is read, moved or deleted.
+TEST(GraphicHistoryFiles, ANumberFieldOfAnythingButDigitsIsADamagedLine) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const std::string bmp = BmpBytes(Pixels(1, 1, 0));
+  const std::string numbers[] = {"\\..\\..\\victim", "..\\victim", "C:\\victim", "+7", "-7", "7a", "０７"};
+  for (const std::string& number : numbers) {
+    SCOPED_TRACE(number);
+    MemoryFileSystem fs;
+    const std::string target = kGrh + number + ".bmp";
+    fs.AddFile(target, bmp);
+    fs.AddFile(kFolder + "victim.bmp", bmp);
+    fs.AddFile(kIndex, number + ",ビットマップ,\"climb\"\r\n\"007\",ビットマップ,\"seven\"\r\n");
+    fs.AddFile(Grh(7, ".bmp"), bmp);
+    GraphicList list;
+    EXPECT_EQ(LoadGraphicHistory(fs, list, kIndex, 30, aside), 0);
+    EXPECT_EQ(Titles(list), std::vector<std::string>{"seven"});
+    SaveGraphicHistory(fs, list, kIndex, 30, aside);
+    EXPECT_EQ(fs.Content(target), bmp);
+    EXPECT_EQ(fs.Content(kFolder + "victim.bmp"), bmp);
+    EXPECT_EQ(fs.Content(kIndex), "001,ビットマップ,\"seven\"\r\n");
+  }
 }
 
 TEST(GraphicHistoryFiles, IndexLongerThanTheLimitKeepsTheFirstAndTheLast) {
@@ -698,6 +748,13 @@ TEST(GraphicHistoryFiles, KilledSaveKeepsEveryIndexedPictureLoadable) {
       for (int i = 0; i < back.Count(); ++i) found = found || back.Record(i).Picture == old[k];
       EXPECT_TRUE(found) << "old " << k << " lost after " << budget << " changes";
     }
+    // Every picture here is a different one, so none may come back twice.
+    for (int i = 0; i < back.Count(); ++i) {
+      for (int j = i + 1; j < back.Count(); ++j) {
+        EXPECT_FALSE(back.Record(i).Picture == back.Record(j).Picture)
+            << "\"" << back.Record(i).Title << "\" twice after " << budget << " changes";
+      }
+    }
     if (finished) {
       EXPECT_EQ(Titles(back), Titles(newList));
       covered = fs.ChangeCount();
@@ -706,6 +763,26 @@ TEST(GraphicHistoryFiles, KilledSaveKeepsEveryIndexedPictureLoadable) {
     ASSERT_LT(budget, 200);
   }
   std::printf("[ kill test ] graphic history: killed after each of %d changes, entries lost: 0\n", covered);
+}
+
+// A save cut short leaves copies of entries: under numbers no line names, or named twice. Each
+// entry comes back once, with its title; two entries that only look alike stay two.
+TEST(GraphicHistoryFiles, AnEntryTheFolderHoldsTwiceComesBackOnce) {
+  const std::string a = BmpBytes(Pixels(2, 1, 1)), b = BmpBytes(Pixels(1, 2, 2));
+  MemoryFileSystem fs;
+  fs.AddFile(kIndex,
+             "002,ビットマップ,\"a\"\r\n003,ビットマップ,\"b\"\r\n003,ビットマップ,\"b again\"\r\n"
+             "005,ビットマップ,\"a, copied twice\"\r\n");
+  fs.AddFile(Grh(1, ".bmp"), a);  // the copy the save had made before it was killed
+  fs.AddFile(Grh(2, ".bmp"), a);
+  fs.AddFile(Grh(3, ".bmp"), b);
+  fs.AddFile(Grh(4, ".bmp"), b);
+  fs.AddFile(Grh(5, ".bmp"), a);
+  GraphicList list;
+  LoadGraphicHistory(fs, list, kIndex, 30, kFolder + "History\\unreadable");
+  EXPECT_EQ(Titles(list), (std::vector<std::string>{"a", "b", "a, copied twice"}));
+  SaveGraphicHistory(fs, list, kIndex, 30, kFolder + "History\\unreadable");
+  EXPECT_EQ(fs.Files(), (Names{kIndex, Grh(1, ".bmp"), Grh(2, ".bmp"), Grh(3, ".bmp")}));
 }
 
 // Every picture the folder held before the start is, after the exit, in the history or in
@@ -784,8 +861,14 @@ TEST(HistoryFiles, AFileLockedAtStartIsNeverReplacedOrDeleted) {
   SaveTextList(fs, MakeTexts({}), kTxt, true, 3, true, aside, left);
   EXPECT_EQ(fs.Files(), (Names{Txt(2), Txt(4)})) << "an empty list deletes all but the held file";
 
-  // Let go before the exit: the file goes aside and its number is free again.
+  // Let go before the exit (a scanner held it only while the start ran): it reads now, so it
+  // stays at its number, untouched, and the next start has it in its place.
   fs.Unlock(Txt(2));
+  SaveTextList(fs, MakeTexts({"new", "one"}), kTxt, true, 3, true, aside, left);
+  EXPECT_EQ(fs.Content(Txt(2)), "two");
+  EXPECT_EQ(Loadable(fs, 3), (std::vector<std::string>{"new", "two", "one"}));
+  // Let go but still not readable: it goes aside and its number is free again.
+  fs.SetUnreadable(Txt(2));
   SaveTextList(fs, MakeTexts({"new", "one", "three"}), kTxt, true, 3, true, aside, left);
   EXPECT_EQ(fs.Content(aside + "\\HsTxt002.dat"), "two");
   EXPECT_EQ(Loadable(fs, 3), (std::vector<std::string>{"new", "one", "three"}));
@@ -822,7 +905,17 @@ TEST(HistoryFiles, AFileLockedAtStartIsNeverReplacedOrDeleted) {
   AddGraphicItem(graphic, Picture{Pixels(3, 3, 0)}, "new", Position::Top, Limits());
   SaveGraphicHistory(pictures, graphic, kIndex, 30, aside, picturesLeft);
   EXPECT_EQ(pictures.Content(Grh(1, ".bmp")), bmp);
-  EXPECT_EQ(pictures.Content(kIndex), "002,ビットマップ,\"new\"\r\n003,ビットマップ,\"b\"\r\n");
+  EXPECT_EQ(pictures.Content(kIndex),
+            "001,ビットマップ,\"a\"\r\n002,ビットマップ,\"new\"\r\n003,ビットマップ,\"b\"\r\n")
+      << "the held picture keeps its line";
+  // Let go by the next exit, it reads: it stays, title and all, and comes back in its place.
+  pictures.Unlock(Grh(1, ".bmp"));
+  SaveGraphicHistory(pictures, graphic, kIndex, 30, aside, picturesLeft);
+  EXPECT_EQ(pictures.Content(Grh(1, ".bmp")), bmp);
+  GraphicList graphicBack;
+  LoadGraphicHistory(pictures, graphicBack, kIndex, 30, aside);
+  EXPECT_EQ(Titles(graphicBack), (std::vector<std::string>{"a", "new", "b"}));
+  pictures.Lock(Grh(1, ".bmp"));
 
   pictures.Lock(kIndex);
   GraphicList none;
@@ -928,7 +1021,8 @@ TEST(Histories, TheStartSaysOnceWhatItCouldNotTakeInAndTheExitKeepsIt) {
   EXPECT_EQ(LoadMessage(load),
             "読み込めない履歴ファイルが1個あったため、History\\unreadable に移しました。\r\n\r\n"
             "次の履歴ファイルは、ほかのプログラムが使用中などの理由で読み込めませんでした。"
-            "終了時に History\\unreadable に移します。移せないときは上書きも削除もせずに残します。\r\n\r\n" +
+            "終了時に読めるようになっていればそのまま残し、読めなければ History\\unreadable に移します。"
+            "移せないときは上書きも削除もせずに残します。\r\n\r\n" +
                 Txt(1));
   EXPECT_EQ(LoadMessage(HistoryLoad{}), "");
   SaveHistories(fs, settings, clip, saved, graphic, load);

@@ -179,6 +179,83 @@ TEST(PngCodec, BadOrHugePngsAreRefusedInJapanese) {
   EXPECT_EQ(small.height, 9);
 }
 
+// A PNG of the given header whose one IDAT chunk holds `data` deflated.
+std::vector<std::uint8_t> PngWithData(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
+                                      std::uint8_t colourType, std::uint8_t interlace,
+                                      const std::vector<std::uint8_t>& data) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  const auto put32 = [&](std::uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) png.push_back(static_cast<std::uint8_t>(v >> s));
+  };
+  const auto chunk = [&](const char* type, const std::vector<std::uint8_t>& body) {
+    put32(static_cast<std::uint32_t>(body.size()));
+    const std::size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    put32(static_cast<std::uint32_t>(crc32(0, png.data() + typeAt, static_cast<uInt>(body.size() + 4))));
+  };
+  std::vector<std::uint8_t> header;
+  for (std::uint32_t v : {width, height})
+    for (int s = 24; s >= 0; s -= 8) header.push_back(static_cast<std::uint8_t>(v >> s));
+  for (std::uint8_t b : {depth, colourType, std::uint8_t{0}, std::uint8_t{0}, interlace}) header.push_back(b);
+  chunk("IHDR", header);
+  uLongf packedSize = compressBound(static_cast<uLong>(data.size()));
+  std::vector<std::uint8_t> packed(packedSize);
+  EXPECT_EQ(compress(packed.data(), &packedSize, data.data(), static_cast<uLong>(data.size())), Z_OK);
+  packed.resize(packedSize);
+  chunk("IDAT", packed);
+  chunk("IEND", {});
+  return png;
+}
+
+// Data that inflates past the rows the header promises is refused as soon as it does: a 100 x
+// 100 picture whose data runs on to 64 MB inflates 64 KB of it. Data that fills the rows
+// exactly, interlaced or not, at any depth, is taken.
+TEST(PngCodec, ImageDataThatRunsOnPastTheRowsIsRefused) {
+  struct Case {
+    const char* name;
+    std::uint32_t width, height;
+    std::uint8_t depth, colourType, interlace;
+    std::size_t rowBytes;  // what the rows take inflated
+    bool decodes;          // libpng decodes it too (a palette picture here has no palette)
+  };
+  const Case cases[] = {
+      {"RGBA 100 x 100", 100, 100, 8, 6, 0, 100 * (1 + 400), true},
+      {"grey 1 bit 9 x 2", 9, 2, 1, 0, 0, 2 * (1 + 2), true},
+      {"RGB 16 bits 3 x 2", 3, 2, 16, 2, 0, 2 * (1 + 18), true},
+      // Adam7 over 5 x 5 grey: passes of 1x1, 1x1, 2x1, 1x2, 3x1, 2x3 and 5x2 pixels.
+      {"grey interlaced 5 x 5", 5, 5, 8, 0, 1, 2 + 2 + 3 + 2 * 2 + 4 + 3 * 3 + 2 * 6, true},
+      {"palette 4 bits 7 x 3", 7, 3, 4, 3, 0, 3 * (1 + 4), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::uint8_t> rows(c.rowBytes, 0);
+    const auto exact = PngWithData(c.width, c.height, c.depth, c.colourType, c.interlace, rows);
+    EXPECT_NO_THROW(MakePngImage(exact));
+    if (c.decodes) {
+      EXPECT_NO_THROW(DecodePng(exact));
+    }
+
+    std::vector<std::uint8_t> more = rows;
+    more.push_back(0);
+    EXPECT_THROW(MakePngImage(PngWithData(c.width, c.height, c.depth, c.colourType, c.interlace, more)),
+                 PngError);
+  }
+
+  std::vector<std::uint8_t> bomb(64u << 20, 0);
+  const auto png = PngWithData(100, 100, 8, 6, 0, bomb);
+  EXPECT_LT(png.size(), 100'000u);
+  try {
+    MakePngImage(png);
+    ADD_FAILURE() << "kept";
+  } catch (const PngError& e) {
+    EXPECT_STREQ(e.what(), "PNG の画像を読めません（圧縮されたデータが画像の大きさを超えて続いています）。");
+  }
+  EXPECT_THROW(ReadPicture(png), PictureFileError);
+  // A type and depth PNG does not have is refused from the header.
+  EXPECT_THROW(MakePngImage(PngWithData(2, 2, 16, 3, 0, {0, 0, 0, 0, 0, 0})), PngError);
+}
+
 TEST(PngCodec, DecodedCopiesAreSharedForTheLastTwoPictures) {
   const PngImage a = MakePngImage(EncodePng(Bgra(3, 3, Sample)));
   const PngImage b = MakePngImage(EncodePng(Bgra(4, 4, Sample)));

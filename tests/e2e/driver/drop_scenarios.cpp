@@ -2,8 +2,10 @@
 // refusal.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 #include <winioctl.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -185,6 +187,73 @@ MIRVANE_SCENARIO(dropped_utf8_texts_and_a_huge_bitmap) {
   WaitFor([&] { return !IsWindow(error) || !IsWindowVisible(error); }, 5000, "the refusal to close");
   Check(Count(graphic) == 0 && Count(clip) == 3, "the refused bitmap added an item");
   DeleteFileW(huge.c_str());
+  app.Exit();
+}
+
+// A legal 7000 x 7000 bitmap (147 MB) is read and converted off the window's thread: the
+// window answers all along (it held for 5.8 s when it was read on the window's thread), and the
+// picture then stands at the top of the graphic history.
+MIRVANE_SCENARIO(big_bitmap_drop_keeps_the_window_answering) {
+  DeleteSettingsKey();
+  RunningProgram app(programPath);
+  const std::wstring folder = ReadyForDrops(app);
+  const HWND clip = app.List(kIdLstClip);
+  const HWND graphic = app.List(kIdLstGraphic);
+
+  Step("a 7000 x 7000 24-bit bitmap written beside the program");
+  const std::wstring big = folder + L"\\big.bmp";
+  {
+    constexpr std::uint32_t side = 7000, stride = side * 3;
+    std::string bmp(54 + std::size_t{stride} * side, '\0');
+    const auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) bmp[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    bmp[0] = 'B', bmp[1] = 'M';
+    put32(2, static_cast<std::uint32_t>(bmp.size()));
+    put32(10, 54), put32(14, 40), put32(18, side), put32(22, side);
+    bmp[26] = 1, bmp[28] = 24;
+    // A gradient with some noise in it, as a photograph or a screenshot has.
+    for (std::uint32_t y = 0; y < side; ++y) {
+      char* row = bmp.data() + 54 + std::size_t{y} * stride;
+      for (std::uint32_t x = 0; x < stride; ++x) row[x] = static_cast<char>((x / 3 + y) ^ (x * y % 7));
+    }
+    WriteWholeFile(big, bmp);
+  }
+
+  Step("dropped with the content method: the window answers while the bitmap is read");
+  DropWith(app.Pid(), clip, {big}, TfrmDrop::optText);
+  const double start = ClockMs();
+  double slowest = 0;
+  int answers = 0;
+  const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, app.Pid());
+  SIZE_T most = 0;  // the working set seen at the most, for the log
+  while (SendMessageW(graphic, LB_GETCOUNT, 0, 0) < 1) {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof counters;
+    if (process && K32GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                                           sizeof counters))
+      most = std::max(most, counters.WorkingSetSize);
+    Check(ClockMs() - start < ScaledMs(60000), "the bitmap never came into the graphic history");
+    const double before = ClockMs();
+    DWORD_PTR ignored = 0;
+    const bool answered =
+        SendMessageTimeoutW(app.main, WM_NULL, 0, 0, SMTO_NORMAL, ScaledMs(5000), &ignored) != 0;
+    const double took = ClockMs() - before;
+    Check(answered, "the window did not answer for 5 s while the bitmap was read");
+    slowest = std::max(slowest, took);
+    ++answers;
+    Sleep(20);
+  }
+  const double total = ClockMs() - start;
+  if (process) CloseHandle(process);
+  Log("the working set at the most while it was read: " + std::to_string(most >> 20) + " MB");
+  Log("the bitmap came in after " + std::to_string(static_cast<int>(total)) + " ms; the window answered " +
+      std::to_string(answers) + " times meanwhile, the slowest after " +
+      std::to_string(static_cast<int>(slowest)) + " ms");
+  Check(slowest < ScaledMs(1000), "the window held for " + std::to_string(static_cast<int>(slowest)) + " ms");
+  Check(Count(clip) == 0 && ListBoxRow(graphic, 0).find("big.bmp") != std::string::npos,
+        "the graphic history holds " + Joined(ListBoxRows(graphic)));
+  DeleteFileW(big.c_str());
   app.Exit();
 }
 
