@@ -26,7 +26,7 @@ namespace {
 // Puts raw data on the clipboard the way another program would.
 class OtherProgram {
  public:
-  explicit OtherProgram(HWND owner) : session_(owner) { EXPECT_TRUE(EmptyClipboard()); }
+  explicit OtherProgram(HWND owner) : session_(owner) { EXPECT_TRUE(EmptyOpenClipboard()); }
   void Put(UINT format, const void* data, std::size_t size) {
     UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
     {

@@ -52,16 +52,18 @@ std::optional<DibImage> ReadPackedDib() {
 }
 
 std::optional<DibImage> ReadBitmapHandle() {
-  const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-  if (!bitmap) return std::nullopt;
-  const auto palette =
-      IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
+  const HANDLE handle = GetClipboardData(CF_BITMAP);
+  if (!handle) return std::nullopt;
   // Once read, the copies Wine made of another program's bitmap go, whether it read or not.
   struct Release {
-    HBITMAP bitmap;
-    ~Release() { ReleaseForeignClipboardBitmap(bitmap); }
-  } release{bitmap};
-  return DibFromBitmap(bitmap, palette);
+    HANDLE handle;
+    ~Release() { ReleaseForeignClipboardBitmap(handle); }
+  } release{handle};
+  // Wine hands another program's DIB section over as the block it received, not as a bitmap.
+  if (GetObjectType(handle) != OBJ_BITMAP) return DibFromReceivedSection(handle);
+  const auto palette =
+      IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
+  return DibFromBitmap(static_cast<HBITMAP>(handle), palette);
 }
 
 // A program that put a bitmap handle on the clipboard is best read from that
@@ -130,8 +132,7 @@ UniqueGlobal GlobalCopy(const void* data, std::size_t size) {
 }
 
 void EmptyOrThrow() {
-  if (!EmptyClipboard()) ThrowLastError();
-  ClipboardCacheDropped();
+  if (!EmptyOpenClipboard()) ThrowLastError();
 }
 
 // On success the clipboard owns the handle.
@@ -160,6 +161,12 @@ ClipboardSession::ClipboardSession(HWND owner) {
     if (attempt == kOpenAttempts) ThrowLastError();
     Sleep(kOpenRetryMs);
   }
+}
+
+bool EmptyOpenClipboard() {
+  if (!EmptyClipboard()) return false;
+  ClipboardCacheDropped();
+  return true;
 }
 
 bool Win32Clipboard::Open() {

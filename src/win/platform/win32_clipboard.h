@@ -23,6 +23,11 @@ class ClipboardSession {
   ~ClipboardSession() { CloseClipboard(); }
 };
 
+// Empties the clipboard this process has open, the one way the program empties it: Wine then
+// drops the copies it kept of bitmaps read from other programs, and what this program held on
+// their account goes with them (wine_bitmap_copies.h). False when the system refuses.
+bool EmptyOpenClipboard();
+
 // Reads the clipboard in a session of its own (Open ... Close), as the capture does, or, for a
 // single read with no session open, in one opened just for it (ClipboardSession's wait).
 class Win32Clipboard : public ClipboardSource {
