@@ -177,37 +177,37 @@ MIRVANE_SCENARIO(dib_sections_from_another_program_are_captured_and_given_back) 
 
 namespace mirvane::e2e {
 
-// A measuring run, not a test: the same 500x400 DIB section of 32 bits (0.8 MB) copied forty
-// times; the entry is kept once, so what the program's working set grows by is what the reads
-// leave behind. Run by hand: mirvane_e2e bench_dib_sections.
+// A measuring run, not a test: a 500x400 DIB section of 32 bits (0.8 MB) copied forty times once
+// the graphic list is full, so that each new entry pushes the oldest out: what the program's
+// working set grows by is what the reads leave behind. Run by hand: mirvane_e2e bench_dib_sections.
 MIRVANE_SCENARIO(bench_dib_sections) {
-  constexpr int kCopies = 40;
+  constexpr int kFill = 40, kCopies = 40;
   DeleteSettingsKey();
   WriteSetting("Option", "AutoPaste", "0");
   RunningProgram app(programPath);
   const HWND graphic = app.List(kIdLstGraphic);
   const Copy copy{true, 500, 400, 32};
+  int seed = 0;
   const auto putOne = [&] {
     const DWORD before = GetClipboardSequenceNumber();
-    PutClipboardBitmapHandle(MakeBitmap(copy, 1));
+    PutClipboardBitmapHandle(MakeBitmap(copy, ++seed));
     // The capture runs 10 ms after the change; its end shows in nothing outside, so a pause.
     WaitFor([&] { return GetClipboardSequenceNumber() != before; }, 5000, "the change");
     Sleep(150);
     Settle(app.main);
   };
-  putOne();
+  for (int i = 0; i < kFill; ++i) putOne();
   Sleep(500);
-  const double first = WorkingSetMb(app.Pid());
-  for (int i = 1; i < kCopies; ++i) putOne();
+  const double full = WorkingSetMb(app.Pid());
+  for (int i = 0; i < kCopies; ++i) putOne();
   Sleep(500);
-  const double last = WorkingSetMb(app.Pid());
-  char line[200];
-  std::snprintf(
-      line, sizeof line,
-      "%d copies of a 0.8 MB DIB section: %d kept; working set %.1f MB after the first, %.1f MB after "
-      "the last: %.2f MB a copy",
-      kCopies, static_cast<int>(SendMessageW(graphic, LB_GETCOUNT, 0, 0)), first, last,
-      (last - first) / (kCopies - 1));
+  const double after = WorkingSetMb(app.Pid());
+  char line[240];
+  std::snprintf(line, sizeof line,
+                "%d copies of a 0.8 MB DIB section into a full list (%d kept): working set %.1f MB before, "
+                "%.1f MB after: %.2f MB a copy",
+                kCopies, static_cast<int>(SendMessageW(graphic, LB_GETCOUNT, 0, 0)), full, after,
+                (after - full) / kCopies);
   Log(line);
   app.Exit();
 }
