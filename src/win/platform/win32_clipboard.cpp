@@ -26,10 +26,13 @@ namespace mirvane::win {
 
 namespace {
 
-// Another program usually holds the clipboard only for a moment; wait about
-// a tenth of a second before giving up.
-constexpr int kOpenAttempts = 20;
-constexpr DWORD kOpenRetryMs = 5;
+// Another program usually holds the clipboard only for a moment, but one reading a big item as
+// it changes (a second clipboard manager, a remote desktop) holds it up to a second: a copy back
+// right after a change was refused, and the clipboard kept what it held. The pauses double up
+// to a fifth of a second, for two seconds in all.
+constexpr DWORD kOpenFirstPauseMs = 5;
+constexpr DWORD kOpenLongestPauseMs = 200;
+constexpr DWORD kOpenPatienceMs = 2000;
 
 UINT RegisteredFormat(const wchar_t* name) { return RegisterClipboardFormatW(name); }
 
@@ -156,10 +159,12 @@ class ReadSession {
 }  // namespace
 
 ClipboardSession::ClipboardSession(HWND owner) {
-  for (int attempt = 1;; ++attempt) {
+  DWORD waited = 0;
+  for (DWORD pause = kOpenFirstPauseMs;; pause = std::min(pause * 2, kOpenLongestPauseMs)) {
     if (OpenClipboard(owner)) return;
-    if (attempt == kOpenAttempts) ThrowLastError();
-    Sleep(kOpenRetryMs);
+    if (waited >= kOpenPatienceMs) ThrowLastError();
+    Sleep(pause);
+    waited += pause;
   }
 }
 

@@ -13,8 +13,8 @@
 
 namespace mirvane::win {
 
-// Opens the clipboard for its lifetime, retrying for a short while when
-// another program holds it; a clipboard that stays busy throws PlatformError.
+// Opens the clipboard for its lifetime, trying again for up to two seconds while another
+// program holds it; a clipboard that stays busy longer throws PlatformError.
 class ClipboardSession {
  public:
   explicit ClipboardSession(HWND owner);

@@ -170,6 +170,26 @@ MIRVANE_SCENARIO(dib_sections_from_another_program_are_captured_and_given_back) 
     }
   }
   Check(FindMessageBox(app.Pid()) == nullptr, "a message box came up");
+
+  // A second clipboard reader holds the clipboard as the copy back begins, as one reading a
+  // big item does: the copy back waits for it. Refused, it left the clipboard as it was, and
+  // under Wine another program then read a DIB section put there before as a 0x0 bitmap.
+  Step("a copy back while another program holds the clipboard for 600 ms");
+  app.SelectGraphicRow(1);
+  const HWND reader =
+      CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  const DWORD before = GetClipboardSequenceNumber();
+  OpenClipboardOrFail(reader);
+  PostMessageW(app.main, WM_COMMAND, kMnuGraClipCopy, 0);
+  Sleep(600);
+  CloseClipboard();
+  DestroyWindow(reader);
+  WaitFor([&] { return GetClipboardSequenceNumber() != before || FindMessageBox(app.Pid()) != nullptr; },
+          10000, "the copy back");
+  Check(FindMessageBox(app.Pid()) == nullptr,
+        "the copy back was refused: " + MessageBoxMessage(FindMessageBox(app.Pid())));
+  WaitFor([&] { return IsClipboardFormatAvailable(CF_BITMAP) != FALSE; }, 10000, "the copy back's bitmap");
+  Check(ReadClipboard().bitmap == Colours(copies[count - 2], count - 2), "another picture came back");
   app.Exit();
 }
 
