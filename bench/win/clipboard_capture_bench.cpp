@@ -41,7 +41,7 @@ int wmain(int argc, wchar_t** argv) {
   HWND owner = CreateWindowW(L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
   {
     if (!OpenClipboard(owner)) return 1;
-    EmptyClipboard();
+    mirvane::win::EmptyOpenClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
     std::copy(text.c_str(), text.c_str() + text.size() + 1, static_cast<wchar_t*>(GlobalLock(block)));
     GlobalUnlock(block);

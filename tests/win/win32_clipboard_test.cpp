@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,7 @@ namespace {
 // Puts raw data on the clipboard the way another program would.
 class OtherProgram {
  public:
-  explicit OtherProgram(HWND owner) : session_(owner) { EXPECT_TRUE(EmptyClipboard()); }
+  explicit OtherProgram(HWND owner) : session_(owner) { EXPECT_TRUE(EmptyOpenClipboard()); }
   void Put(UINT format, const void* data, std::size_t size) {
     UniqueGlobal block(GlobalAlloc(GMEM_MOVEABLE, size));
     {
@@ -469,25 +470,29 @@ DWORD WINAPI HoldClipboard(void* param) {
   return 0;
 }
 
-TEST_F(Win32ClipboardTest, ABusyClipboardIsWaitedForBrieflyThenRefused) {
+// Held for a moment, or for most of a second as another program reading a big item holds it, the
+// clipboard is read and written all the same; held for good, both are refused.
+TEST_F(Win32ClipboardTest, ABusyClipboardIsWaitedForThenRefused) {
   WriteClipboardText(owner_, "abc");
-  for (const DWORD holdMs : {DWORD{30}, DWORD{INFINITE}}) {
-    SCOPED_TRACE(holdMs);
+  const auto whileHeld = [](DWORD holdMs, const std::function<void()>& use) {
     const UniqueKernelHandle opened(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     const UniqueKernelHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     Holder holder{holdMs, opened.get(), release.get()};
     const UniqueKernelHandle thread(CreateThread(nullptr, 0, HoldClipboard, &holder, 0, nullptr));
     WaitForSingleObject(opened.get(), INFINITE);
-    Win32Clipboard clipboard(owner_);
-    if (holdMs != INFINITE) {
-      EXPECT_EQ(clipboard.ReadText().Text, "abc");
-    } else {
-      EXPECT_THROW(clipboard.ReadText(), PlatformError);
-      EXPECT_THROW(WriteClipboardText(owner_, "x"), PlatformError);
-      SetEvent(release.get());
-    }
+    use();
+    SetEvent(release.get());
     WaitForSingleObject(thread.get(), INFINITE);
+  };
+  for (const DWORD holdMs : {DWORD{30}, DWORD{800}}) {
+    SCOPED_TRACE(holdMs);
+    whileHeld(holdMs, [&] { EXPECT_EQ(Win32Clipboard(owner_).ReadText().Text, "abc"); });
+    whileHeld(holdMs, [&] { EXPECT_NO_THROW(WriteClipboardText(owner_, "abc")); });
   }
+  whileHeld(INFINITE, [&] {
+    EXPECT_THROW(Win32Clipboard(owner_).ReadText(), PlatformError);
+    EXPECT_THROW(WriteClipboardText(owner_, "x"), PlatformError);
+  });
   EXPECT_EQ(Win32Clipboard(owner_).ReadText().Text, "abc");
 }
 

@@ -26,10 +26,13 @@ namespace mirvane::win {
 
 namespace {
 
-// Another program usually holds the clipboard only for a moment; wait about
-// a tenth of a second before giving up.
-constexpr int kOpenAttempts = 20;
-constexpr DWORD kOpenRetryMs = 5;
+// Another program usually holds the clipboard only for a moment, but one reading a big item as
+// it changes (a second clipboard manager, a remote desktop) holds it up to a second: a copy back
+// right after a change was refused, and the clipboard kept what it held. The pauses double up
+// to a fifth of a second, for two seconds in all.
+constexpr DWORD kOpenFirstPauseMs = 5;
+constexpr DWORD kOpenLongestPauseMs = 200;
+constexpr DWORD kOpenPatienceMs = 2000;
 
 UINT RegisteredFormat(const wchar_t* name) { return RegisterClipboardFormatW(name); }
 
@@ -52,16 +55,18 @@ std::optional<DibImage> ReadPackedDib() {
 }
 
 std::optional<DibImage> ReadBitmapHandle() {
-  const auto bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
-  if (!bitmap) return std::nullopt;
-  const auto palette =
-      IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
+  const HANDLE handle = GetClipboardData(CF_BITMAP);
+  if (!handle) return std::nullopt;
   // Once read, the copies Wine made of another program's bitmap go, whether it read or not.
   struct Release {
-    HBITMAP bitmap;
-    ~Release() { ReleaseForeignClipboardBitmap(bitmap); }
-  } release{bitmap};
-  return DibFromBitmap(bitmap, palette);
+    HANDLE handle;
+    ~Release() { ReleaseForeignClipboardBitmap(handle); }
+  } release{handle};
+  // Wine hands another program's DIB section over as the block it received, not as a bitmap.
+  if (GetObjectType(handle) != OBJ_BITMAP) return DibFromReceivedSection(handle);
+  const auto palette =
+      IsClipboardFormatAvailable(CF_PALETTE) ? static_cast<HPALETTE>(GetClipboardData(CF_PALETTE)) : nullptr;
+  return DibFromBitmap(static_cast<HBITMAP>(handle), palette);
 }
 
 // A program that put a bitmap handle on the clipboard is best read from that
@@ -130,8 +135,7 @@ UniqueGlobal GlobalCopy(const void* data, std::size_t size) {
 }
 
 void EmptyOrThrow() {
-  if (!EmptyClipboard()) ThrowLastError();
-  ClipboardCacheDropped();
+  if (!EmptyOpenClipboard()) ThrowLastError();
 }
 
 // On success the clipboard owns the handle.
@@ -155,11 +159,19 @@ class ReadSession {
 }  // namespace
 
 ClipboardSession::ClipboardSession(HWND owner) {
-  for (int attempt = 1;; ++attempt) {
+  DWORD waited = 0;
+  for (DWORD pause = kOpenFirstPauseMs;; pause = std::min(pause * 2, kOpenLongestPauseMs)) {
     if (OpenClipboard(owner)) return;
-    if (attempt == kOpenAttempts) ThrowLastError();
-    Sleep(kOpenRetryMs);
+    if (waited >= kOpenPatienceMs) ThrowLastError();
+    Sleep(pause);
+    waited += pause;
   }
+}
+
+bool EmptyOpenClipboard() {
+  if (!EmptyClipboard()) return false;
+  ClipboardCacheDropped();
+  return true;
 }
 
 bool Win32Clipboard::Open() {

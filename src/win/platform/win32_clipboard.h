@@ -13,8 +13,8 @@
 
 namespace mirvane::win {
 
-// Opens the clipboard for its lifetime, retrying for a short while when
-// another program holds it; a clipboard that stays busy throws PlatformError.
+// Opens the clipboard for its lifetime, trying again for up to two seconds while another
+// program holds it; a clipboard that stays busy longer throws PlatformError.
 class ClipboardSession {
  public:
   explicit ClipboardSession(HWND owner);
@@ -22,6 +22,11 @@ class ClipboardSession {
   ClipboardSession& operator=(const ClipboardSession&) = delete;
   ~ClipboardSession() { CloseClipboard(); }
 };
+
+// Empties the clipboard this process has open, the one way the program empties it: Wine then
+// drops the copies it kept of bitmaps read from other programs, and what this program held on
+// their account goes with them (wine_bitmap_copies.h). False when the system refuses.
+bool EmptyOpenClipboard();
 
 // Reads the clipboard in a session of its own (Open ... Close), as the capture does, or, for a
 // single read with no session open, in one opened just for it (ClipboardSession's wait).

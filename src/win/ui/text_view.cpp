@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/win32_clipboard.h"
 #include "ui/application.h"
 #include "ui/handles.h"
 #include "ui/scroll_bar.h"
@@ -366,7 +367,7 @@ void TextView::CopySelection() {
     out[to - from] = L'\0';
   }
   if (!OpenClipboard(hwnd())) return;
-  EmptyClipboard();
+  EmptyOpenClipboard();
   // The clipboard owns the block once it took it.
   if (SetClipboardData(CF_UNICODETEXT, block.get())) block.release();
   CloseClipboard();

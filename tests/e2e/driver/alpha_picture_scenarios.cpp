@@ -16,6 +16,7 @@
 #include "core/pictures/png_codec.h"
 #include "harness.h"
 #include "platform/dib_read.h"
+#include "platform/win32_clipboard.h"
 
 namespace mirvane::e2e {
 namespace {
@@ -60,7 +61,7 @@ void PutBrowserPicture(const DibImage& d) {
   std::vector<std::uint8_t> dib = WritePackedDib(d);
   for (std::size_t i = sizeof(BITMAPINFOHEADER) + 3; i < dib.size(); i += 4) dib[i] = 0;
   if (!OpenClipboard(nullptr)) throw StepFailure("OpenClipboard failed");
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   Put(CF_DIB, dib);
   Put(RegisterClipboardFormatW(L"PNG"), EncodePng(d));
   CloseClipboard();
@@ -68,7 +69,7 @@ void PutBrowserPicture(const DibImage& d) {
 
 void PutDibV5(const DibImage& d) {
   if (!OpenClipboard(nullptr)) throw StepFailure("OpenClipboard failed");
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   Put(CF_DIBV5, WritePackedDibV5(d));
   CloseClipboard();
 }
@@ -87,7 +88,7 @@ std::vector<std::uint8_t> ClipboardBytes(UINT format) {
 
 void EmptyTheClipboard() {
   if (!OpenClipboard(nullptr)) throw StepFailure("OpenClipboard failed");
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   CloseClipboard();
 }
 

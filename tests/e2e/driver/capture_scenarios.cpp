@@ -3,6 +3,7 @@
 
 #include "core/settings/settings.h"
 #include "harness.h"
+#include "platform/win32_clipboard.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 
@@ -502,7 +503,7 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
     OpenClipboardOrFail();
     // The marker travels with the content, as a password manager puts it.
-    EmptyClipboard();
+    win::EmptyOpenClipboard();
     const wchar_t secret[] = L"secret";
     HGLOBAL text = GlobalAlloc(GMEM_MOVEABLE, sizeof secret);
     memcpy(GlobalLock(text), secret, sizeof secret);
@@ -517,7 +518,7 @@ MIRVANE_SCENARIO(paused_and_private_changes_are_not_captured) {
     const UINT history = RegisterClipboardFormatW(L"CanIncludeInClipboardHistory");
     for (const std::string& block : {std::string("\x01\0", 2), std::string("\x02\0\0\0", 4)}) {
       OpenClipboardOrFail();
-      EmptyClipboard();
+      win::EmptyOpenClipboard();
       HGLOBAL marked = GlobalAlloc(GMEM_MOVEABLE, sizeof secret);
       memcpy(GlobalLock(marked), secret, sizeof secret);
       GlobalUnlock(marked);

@@ -11,6 +11,7 @@
 #include "app/main_window_ids.h"
 #include "dialogs/capture_dialog.h"
 #include "harness.h"
+#include "platform/win32_clipboard.h"
 #include "ui/handles.h"
 #include "ui/text.h"
 
@@ -174,7 +175,7 @@ void PutClipboardMetafile() {
   Rectangle(dc, 10, 10, 120, 90);
   HENHMETAFILE emf = CloseEnhMetaFile(dc);
   OpenClipboardOrFail();
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   SetClipboardData(CF_ENHMETAFILE, emf);
   CloseClipboard();
 }

@@ -10,6 +10,7 @@
 
 #include "app/main_window_ids.h"
 #include "app/tray_popup.h"
+#include "platform/win32_clipboard.h"
 #include "platform/win32_clock.h"
 #include "ui/handles.h"
 #include "ui/text.h"
@@ -297,7 +298,7 @@ void OpenClipboardOrFail(HWND owner) {
 
 void PutClipboardBitmapHandle(HBITMAP bitmap) {
   OpenClipboardOrFail();
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   SetClipboardData(CF_BITMAP, bitmap);
   CloseClipboard();
 }
@@ -306,7 +307,7 @@ void PutClipboardText(std::string_view cp932) { PutClipboardWideText(Wide(cp932)
 
 void PutClipboardWideText(const std::wstring& w, HWND owner) {
   OpenClipboardOrFail(owner);
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (w.size() + 1) * sizeof(wchar_t));
   {
     win::GlobalLock lock(mem);

@@ -8,6 +8,7 @@
 #include "harness.h"
 
 #include "app/main_window_ids.h"
+#include "platform/win32_clipboard.h"
 #include "ui/text.h"
 
 namespace mirvane::e2e {
@@ -321,7 +322,7 @@ class SlowReader {
 void PutPrivateText(const std::wstring& text) {
   static const UINT exclude = RegisterClipboardFormatW(L"ExcludeClipboardContentFromMonitorProcessing");
   OpenClipboardOrFail();
-  EmptyClipboard();
+  win::EmptyOpenClipboard();
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
   memcpy(GlobalLock(block), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
   GlobalUnlock(block);
