@@ -13,7 +13,7 @@ using namespace mirvane;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view block(reinterpret_cast<const char*>(data), size);
   const auto info = ReadHtmlFormat(block);
-  const std::string kept = KeptHtml(block);
+  const std::string kept = KeptHtml(std::string(block));
   if (info.has_value() == kept.empty()) std::abort();
   if (!info) return 0;
   if (!(info->startHtml <= info->startFragment && info->startFragment <= info->endFragment &&

@@ -208,16 +208,16 @@ std::optional<HtmlFormatInfo> ReadHtmlFormat(std::string_view block) {
   return info;
 }
 
-std::string KeptHtml(std::string_view block) {
-  block = UpToNul(block);
+std::string KeptHtml(std::string block) {
+  block.resize(UpToNul(block).size());
   if (!ReadHtmlFormat(block)) return {};
-  return std::string(block);
+  return block;
 }
 
-std::string KeptRtf(std::string_view block) {
-  block = UpToNul(block);
-  if (block.substr(0, 5) != "{\\rtf") return {};
-  return std::string(block);
+std::string KeptRtf(std::string block) {
+  block.resize(UpToNul(block).size());
+  if (block.compare(0, 5, "{\\rtf") != 0) return {};
+  return block;
 }
 
 std::optional<std::vector<std::u16string>> ReadDropFiles(std::span<const std::uint8_t> block,

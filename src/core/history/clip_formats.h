@@ -54,11 +54,11 @@ struct HtmlFormatInfo {
 std::optional<HtmlFormatInfo> ReadHtmlFormat(std::string_view block);
 
 // The block as the clipboard offered it, cut at its first NUL, when its header is sound; else
-// empty, and the text is kept alone.
-std::string KeptHtml(std::string_view block);
+// empty, and the text is kept alone. The block is taken over, not copied: it may be 16 MB.
+std::string KeptHtml(std::string block);
 
 // "Rich Text Format" cut at its first NUL; empty when it is not RTF ("{\rtf").
-std::string KeptRtf(std::string_view block);
+std::string KeptRtf(std::string block);
 
 // The file list of a CF_HDROP block (DROPFILES, then names ended by NUL, the list by a
 // second NUL). Names in the ANSI form are read as code page 932 through codec. Nothing when

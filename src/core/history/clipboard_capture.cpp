@@ -75,8 +75,10 @@ std::span<const std::uint8_t> AsBytes(const std::string& s) {
 std::shared_ptr<const ClipFormats> ReadKeptFormats(ClipboardSource& clipboard, const CaptureRules& rules) {
   using Kept = ClipboardSource::Kept;
   ClipFormats formats;
-  if (auto html = ReadOrNothing(clipboard, Kept::Html, kMaxKeptFormatBytes)) formats.Html = KeptHtml(*html);
-  if (auto rtf = ReadOrNothing(clipboard, Kept::Rtf, kMaxKeptFormatBytes)) formats.Rtf = KeptRtf(*rtf);
+  if (auto html = ReadOrNothing(clipboard, Kept::Html, kMaxKeptFormatBytes))
+    formats.Html = KeptHtml(std::move(*html));
+  if (auto rtf = ReadOrNothing(clipboard, Kept::Rtf, kMaxKeptFormatBytes))
+    formats.Rtf = KeptRtf(std::move(*rtf));
   if (rules.codec) {
     if (auto drop = ReadOrNothing(clipboard, Kept::Files, kMaxKeptFormatBytes)) {
       if (auto files = ReadDropFiles(AsBytes(*drop), *rules.codec)) formats.Files = std::move(*files);

@@ -149,28 +149,33 @@ MIRVANE_SCENARIO(bench_formats) {
     }
     return now() - start;
   };
-  std::vector<double> plain, formatted, copies;
-  for (int round = 0; round < 7; ++round) {
+  std::vector<double> plain, formatted, copies, reads;
+  for (int round = 0; round < 15; ++round) {
     const std::wstring mark = L"round " + std::to_wstring(round);
     PutClipboardWithFormats(mark + L" plain\r\n" + text, {});
     plain.push_back(captured(mark + L" plain"));
     PutClipboardWithFormats(mark + L" html\r\n" + text, {{L"HTML Format", html}});
     formatted.push_back(captured(mark + L" html"));
-    const double start = now();
+    double start = now();
     std::string copy(html.size(), '\0');
     std::memcpy(copy.data(), html.data(), html.size());
     copies.push_back(now() - start + (copy[0] == 'V' ? 0 : 1));
+    // What getting the bytes from the clipboard costs any program here.
+    start = now();
+    const std::string read = ClipboardFormatBytes(L"HTML Format");
+    reads.push_back(now() - start + (read.size() == html.size() ? 0 : 1000));
   }
   Log("capture, " + std::to_string(html.size()) + " bytes of HTML, " + std::to_string(text.size()) +
       " characters of text:");
   ReportTimes("  text alone", plain);
   ReportTimes("  text with its HTML", formatted);
   ReportTimes("  one copy of the HTML's bytes", copies);
+  ReportTimes("  another program's read of the HTML", reads);
 
   // Row 0 is the last text with its HTML, row 1 the same size alone.
   std::vector<double> backPlain, backFormatted;
   const UINT htmlFormat = RegisterClipboardFormatW(L"HTML Format");
-  for (int round = 0; round < 7; ++round) {
+  for (int round = 0; round < 15; ++round) {
     for (const int row : {1, 0}) {
       ClickListBoxRow(list, row);
       WaitFor([&] { return SendMessageW(list, LB_GETCARETINDEX, 0, 0) == row; }, 3000, "the row selected");
