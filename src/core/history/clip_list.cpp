@@ -146,18 +146,29 @@ void SelectAsCurrent(ClipList<Rec>& list, int index) {
 
 }  // namespace
 
-void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings) {
+void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings,
+                 std::shared_ptr<const ClipFormats> formats) {
+  if (formats && formats->Empty()) formats.reset();
   // Two texts that differ only where code page 932 has no character share their Shift-JIS
   // form; the originals keep them apart.
   for (int i = 0; i < list.Count(); ++i) {
-    if (list.Record(i).Text == text.Text && list.Record(i).Original == text.Original) {
-      ListEditor::Move(list, i, 0);
-      return;
+    const TClipRec& rec = list.Record(i);
+    if (rec.Text != text.Text || rec.Original != text.Original) continue;
+    const bool same = rec.Formats == formats || (rec.Formats && formats && *rec.Formats == *formats);
+    if (!same) {
+      // A record never changes in place: the entry gets a new one, which no file holds yet.
+      auto newer = MakeTextRecord(std::move(text.Text), std::move(text.Original));
+      newer->Formats = std::move(formats);
+      newer->Folded = rec.Folded;
+      ListEditor::Replace(list, i, std::string(list.Line(i)), std::move(newer));
     }
+    ListEditor::Move(list, i, 0);
+    return;
   }
   std::string line = DisplayLine(text.Text);
-  AppendWithLimit(list, std::move(line), MakeTextRecord(std::move(text.Text), std::move(text.Original)),
-                  position, settings.MaxTCnt);
+  auto rec = MakeTextRecord(std::move(text.Text), std::move(text.Original));
+  rec->Formats = std::move(formats);
+  AppendWithLimit(list, std::move(line), std::move(rec), position, settings.MaxTCnt);
 }
 
 void AddTextItem(TextList& list, std::string text, Position position, const ListSettings& settings) {

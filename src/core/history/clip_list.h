@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/history/clip_formats.h"
 #include "core/pictures/picture.h"
 #include "core/text/unicode_text.h"
 
@@ -31,6 +32,9 @@ struct TClipRec {
   std::int32_t Len = 0;  // byte length of Text
   // What was copied, when Text (its Shift-JIS form) does not give it back exactly; else empty.
   std::u16string Original;
+  // What was copied beside the text (HTML, RTF, files); null when nothing was. Shared, as
+  // a record is never changed: copy back and the save read it while the list moves on.
+  std::shared_ptr<const ClipFormats> Formats;
   // The history file that holds this record as it would be written (with its companion
   // when it has an original), as the last load or save left it; empty when none is known
   // to. A record never changes once in a list (an edit makes a new one), so only the
@@ -121,8 +125,10 @@ using TextList = ClipList<TClipRec>;
 using GraphicList = ClipList<TGrhClipRec>;
 
 // An equal text (byte for byte, and the same original) already in the list moves to the
-// top instead; otherwise at the limit MaxTCnt exactly one entry, the last, is removed first.
-void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings);
+// top instead, taking formats when they differ from its own (the newer copy is what it
+// carries); otherwise at the limit MaxTCnt exactly one entry, the last, is removed first.
+void AddTextItem(TextList& list, CapturedText text, Position position, const ListSettings& settings,
+                 std::shared_ptr<const ClipFormats> formats = nullptr);
 void AddTextItem(TextList& list, std::string text, Position position, const ListSettings& settings);
 
 // The list keeps its own copy of the picture (pass an rvalue to hand it over). There is

@@ -56,6 +56,42 @@ class OpenSession {
   bool open_ = true;
 };
 
+std::optional<std::string> ReadOrNothing(ClipboardSource& clipboard, ClipboardSource::Kept format,
+                                         std::size_t limit) {
+  if (!clipboard.Offers(format)) return std::nullopt;
+  try {
+    return clipboard.ReadFormat(format, limit);
+  } catch (const std::exception&) {
+    // A format offered but not to be had is left out like one too large.
+    return std::nullopt;
+  }
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& s) {
+  return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// What is kept beside the text; null when nothing is.
+std::shared_ptr<const ClipFormats> ReadKeptFormats(ClipboardSource& clipboard, const CaptureRules& rules) {
+  using Kept = ClipboardSource::Kept;
+  ClipFormats formats;
+  if (auto html = ReadOrNothing(clipboard, Kept::Html, kMaxKeptFormatBytes))
+    formats.Html = KeptHtml(std::move(*html));
+  if (auto rtf = ReadOrNothing(clipboard, Kept::Rtf, kMaxKeptFormatBytes))
+    formats.Rtf = KeptRtf(std::move(*rtf));
+  if (rules.codec) {
+    if (auto drop = ReadOrNothing(clipboard, Kept::Files, kMaxKeptFormatBytes)) {
+      if (auto files = ReadDropFiles(AsBytes(*drop), *rules.codec)) formats.Files = std::move(*files);
+    }
+    if (!formats.Files.empty()) {
+      if (auto effect = ReadOrNothing(clipboard, Kept::DropEffect, 16))
+        formats.DropEffect = ReadDropEffect(AsBytes(*effect));
+    }
+  }
+  if (formats.Empty()) return nullptr;
+  return std::make_shared<const ClipFormats>(std::move(formats));
+}
+
 // How often a content that changes while it is read is read again before the capture waits
 // for the clipboard to settle.
 constexpr int kReadRounds = 3;
@@ -74,10 +110,21 @@ CaptureOutcome CaptureClipboard(ClipboardSource& clipboard, ForegroundWindow& fo
     if (rules.excluded && rules.excluded->Contains(clipboard.OwnerProgram())) return CaptureOutcome::Done;
     if (clipboard.HasText()) {
       CapturedText text = clipboard.ReadText();
+      std::shared_ptr<const ClipFormats> formats = ReadKeptFormats(clipboard, rules);
       if (clipboard.Sequence() != before) continue;
       session.Close();
-      sink.AddText(std::move(text));
+      sink.AddText(std::move(text), std::move(formats));
       return CaptureOutcome::Done;
+    }
+    if (rules.codec && clipboard.Offers(ClipboardSource::Kept::Files)) {
+      std::shared_ptr<const ClipFormats> formats = ReadKeptFormats(clipboard, rules);
+      if (formats && !formats->Files.empty()) {
+        if (clipboard.Sequence() != before) continue;
+        session.Close();
+        CapturedText paths = FileListText(formats->Files, *rules.codec);
+        sink.AddText(std::move(paths), std::move(formats));
+        return CaptureOutcome::Done;
+      }
     }
     if (!clipboard.HasPicture() || !rules.GraClip) return CaptureOutcome::Done;
     std::string title = foreground.Title();

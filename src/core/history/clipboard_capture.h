@@ -1,10 +1,14 @@
 // Clipboard monitoring rules: when a change is taken, what is taken, and the viewer chain link.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "core/history/clip_formats.h"
 #include "core/history/excluded_apps.h"
 #include "core/pictures/picture.h"
 #include "core/text/unicode_text.h"
@@ -31,6 +35,14 @@ class ClipboardSource {
   virtual Picture ReadPicture() = 0;
   // The source application asked clipboard monitors to leave this content alone.
   virtual bool IsPrivate() = 0;
+
+  // The formats kept beside a text: "HTML Format", "Rich Text Format", CF_HDROP and
+  // "Preferred DropEffect".
+  enum class Kept { Html, Rtf, Files, DropEffect };
+  virtual bool Offers(Kept format) = 0;
+  // The format's bytes as offered, when it is offered and holds at most limit bytes; nothing
+  // otherwise. A larger one is not copied at all.
+  virtual std::optional<std::string> ReadFormat(Kept format, std::size_t limit) = 0;
 };
 
 // Whether the block a source put under "CanIncludeInClipboardHistory" lets its content be kept:
@@ -51,7 +63,8 @@ class ForegroundWindow {
 class CaptureSink {
  public:
   virtual ~CaptureSink() = default;
-  virtual void AddText(CapturedText text) = 0;
+  // formats: what came beside the text, null when nothing did.
+  virtual void AddText(CapturedText text, std::shared_ptr<const ClipFormats> formats) = 0;
   virtual void AddPicture(const Picture& picture, std::string title) = 0;
 };
 
@@ -70,6 +83,8 @@ bool ShouldArmClipTimer(const ClipWatchState& state, ForegroundWindow& foregroun
 struct CaptureRules {
   bool GraClip = true;
   const ExcludedApps* excluded = nullptr;  // none: no program is excluded
+  // Reads copied files' names in their ANSI form and makes their text; none: files are not taken.
+  const TextCodec* codec = nullptr;
 };
 
 enum class CaptureOutcome {
@@ -77,7 +92,10 @@ enum class CaptureOutcome {
   Busy,  // another program holds the clipboard (or keeps changing it): try again later
 };
 
-// What TimerClip does: a text wins over a picture; a picture is taken only
+// What TimerClip does: a text wins over a picture, and takes the HTML, RTF and copied files
+// offered with it, each of at most kMaxKeptFormatBytes and sound (a larger or broken one is
+// left out, the text kept); copied files with no text come as the text of their paths. A
+// picture is taken only
 // with GraClip on, titled after the foreground window, and a picture that
 // cannot be read or added is dropped without a word. Private content, and
 // content made by an excluded program, is never taken. Privacy, the owner and

@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/history/clip_formats.h"
 #include "core/pictures/bmp_file.h"
 #include "core/pictures/metafile_file.h"
 #include "core/pictures/picture_file.h"
@@ -85,24 +87,29 @@ void WriteHistoryFile(FileSystem& fs, const std::string& path, std::string_view 
 // (pictures are large); a record that a file is known to hold is known by the record, and
 // a file no wanted record is known to be in is not read at all.
 // A view stays valid as long as the list or the storage it points into.
-// A text's content is its file and its companion together.
+// A text's content is its file and its companions together.
 class DiskContents {
  public:
   using Make = std::function<std::vector<std::uint8_t>()>;
 
-  // companion is what goes beside the file with it (a text's original), empty for nothing.
-  int Intern(std::string_view content, std::string_view companion = {}) {
-    const auto [it, added] = ids_.try_emplace({content, companion}, static_cast<int>(contents_.size()));
-    if (added) Push({content, companion, {}});
+  // companion is what goes beside the file with it (a text's original), formats the second
+  // companion (what was copied beside the text); empty for nothing.
+  int Intern(std::string_view content, std::string_view companion = {}, std::string_view formats = {}) {
+    const auto [it, added] =
+        ids_.try_emplace({content, companion, formats}, static_cast<int>(contents_.size()));
+    if (added) Push({content, companion, formats, {}});
     return it->second;
   }
   // A content of its own, never matched by bytes; make gives the bytes when it is written.
-  int Add(std::string_view bytes, std::string_view companion = {}) { return Push({bytes, companion, {}}); }
-  int Add(Make make) { return Push({{}, {}, std::move(make)}); }
+  int Add(std::string_view bytes, std::string_view companion = {}, std::string_view formats = {}) {
+    return Push({bytes, companion, formats, {}});
+  }
+  int Add(Make make) { return Push({{}, {}, {}, std::move(make)}); }
   // What a file holds that the new set does not want, left unread.
   int Unknown() { return Push({}); }
 
   std::string_view Companion(int id) const { return contents_[static_cast<std::size_t>(id)].companion; }
+  std::string_view Formats(int id) const { return contents_[static_cast<std::size_t>(id)].formats; }
   // Writes the file itself; its companion is the caller's.
   void Write(FileSystem& fs, const std::string& path, int id) const {
     const Stored& c = contents_[static_cast<std::size_t>(id)];
@@ -135,6 +142,7 @@ class DiskContents {
   struct Stored {
     std::string_view bytes;
     std::string_view companion;
+    std::string_view formats;
     Make make;
   };
   int Push(Stored c) {
@@ -143,11 +151,11 @@ class DiskContents {
     return static_cast<int>(contents_.size()) - 1;
   }
 
-  using Key = std::pair<std::string_view, std::string_view>;
+  using Key = std::tuple<std::string_view, std::string_view, std::string_view>;
   struct KeyHash {
     std::size_t operator()(const Key& k) const {
       const std::hash<std::string_view> h;
-      return h(k.first) ^ (h(k.second) * 31);
+      return h(std::get<0>(k)) ^ (h(std::get<1>(k)) * 31) ^ (h(std::get<2>(k)) * 961);
     }
   };
   std::unordered_map<Key, int, KeyHash> ids_;
@@ -237,14 +245,44 @@ std::optional<std::u16string> CompanionOriginal(std::string_view companion, std:
   return original;
 }
 
-// The companions that exist, by the canonical name of the file they go with.
+// The companions of extension that exist, by the canonical name of the file they go with.
 std::set<std::string> ExistingCompanions(const FileSystem& fs, std::string_view base, std::int64_t lowest,
-                                         std::int64_t highest) {
+                                         std::int64_t highest,
+                                         std::string_view extension = kCompanionExtension) {
   std::set<std::string> found;
-  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, lowest, highest, kCompanionExtension)) {
+  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, lowest, highest, extension)) {
     found.insert(NumberedFileName(base, number));
   }
   return found;
+}
+
+// The second companion, "HsTxt001.fmt": the line "sjis <length> <fingerprint>" naming the
+// numbered file's bytes, then the formats as ClipFormatsBytes gives them.
+constexpr std::string_view kFormatsExtension = ".fmt";
+
+std::string FormatsPath(std::string_view path) { return Stem(path) + std::string(kFormatsExtension); }
+
+std::string FormatsHeader(std::string_view text) { return CompanionHeader(text).substr(kUtf8Bom.size()); }
+
+// Nothing for a text with no formats: its folder stays as it always was.
+std::string FormatsBytes(const TClipRec& rec) {
+  if (!rec.Formats || rec.Formats->Empty()) return {};
+  return FormatsHeader(rec.Text) + ClipFormatsBytes(*rec.Formats);
+}
+
+// The formats a companion holds for text, or nothing when it belongs to other bytes or is damaged.
+std::shared_ptr<const ClipFormats> CompanionFormats(std::string_view companion, std::string_view text) {
+  const std::string header = FormatsHeader(text);
+  if (companion.substr(0, header.size()) != header) return nullptr;
+  std::optional<ClipFormats> formats = ClipFormatsFromBytes(companion.substr(header.size()));
+  if (!formats || formats->Empty()) return nullptr;
+  return std::make_shared<const ClipFormats>(std::move(*formats));
+}
+
+// The largest formats companion a text can have: each kept format within its limit, a file
+// list read from ANSI names twice its bytes.
+std::uint64_t MaxFormatsCompanionBytes(std::string_view text) {
+  return FormatsHeader(text).size() + 64 + 4 * std::uint64_t{kMaxKeptFormatBytes};
 }
 
 }  // namespace
@@ -409,25 +447,36 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
   ListSettings limits;
   limits.MaxTCnt = maxTCnt;
   FilesNotTakenIn notTaken{fs, asideFolder, leftInPlace};
-  std::map<int, std::string> companions;
+  std::map<int, std::string> companions, formatsFiles;
   for (auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt, kCompanionExtension)) {
     companions.emplace(number, std::move(path));
   }
+  for (auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt, kFormatsExtension)) {
+    formatsFiles.emplace(number, std::move(path));
+  }
+  const auto takeOut = [](std::map<int, std::string>& files, int number) {
+    std::optional<std::string> path;
+    const auto it = files.find(number);
+    if (it != files.end()) {
+      path = std::move(it->second);
+      files.erase(it);
+    }
+    return path;
+  };
   for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 1, maxTCnt)) {
     const std::string name = NumberedFileName(base, number);
-    const auto companion = companions.find(number);
-    std::optional<std::string> companionPath;
-    if (companion != companions.end()) {
-      companionPath = companion->second;
-      companions.erase(companion);
-    }
+    const std::optional<std::string> companionPath = takeOut(companions, number);
+    const std::optional<std::string> formatsPath = takeOut(formatsFiles, number);
     CapturedText text;
     try {
       text.Text = ReadHistoryText(fs, path, kMaxHistoryTextBytes);
     } catch (const std::exception&) {
       // Too large, too large for memory, locked, denied: whatever the cause, the start goes on.
-      // A file that stays in place keeps its companion beside it; one moved takes it along.
-      if (notTaken.Handle(path, name) && companionPath) notTaken.Handle(*companionPath, CompanionPath(name));
+      // A file that stays in place keeps its companions beside it; one moved takes them along.
+      if (notTaken.Handle(path, name)) {
+        if (companionPath) notTaken.Handle(*companionPath, CompanionPath(name));
+        if (formatsPath) notTaken.Handle(*formatsPath, FormatsPath(name));
+      }
       continue;
     }
     if (companionPath) {
@@ -445,8 +494,18 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
       // A companion the text cannot take is an original the save would otherwise delete.
       if (!belongs) notTaken.Handle(*companionPath, CompanionPath(name));
     }
+    std::shared_ptr<const ClipFormats> formats;
+    if (formatsPath) {
+      try {
+        formats = CompanionFormats(ReadHistoryText(fs, *formatsPath, MaxFormatsCompanionBytes(text.Text)),
+                                   text.Text);
+      } catch (const std::exception&) {
+      }
+      // One left by a build that knew no formats and replaced the text: kept aside, not lost.
+      if (!formats) notTaken.Handle(*formatsPath, FormatsPath(name));
+    }
     const TClipRec* last = list.Empty() ? nullptr : &list.Record(list.Count() - 1);
-    AddTextItem(list, std::move(text), Position::Bottom, limits);
+    AddTextItem(list, std::move(text), Position::Bottom, limits, std::move(formats));
     // A new entry is the file's; a duplicate only moved an entry that already was another's.
     const TClipRec& added = list.Record(list.Count() - 1);
     if (&added != last && added.StoredIn.empty()) added.StoredIn = name;
@@ -454,6 +513,8 @@ int LoadTextList(FileSystem& fs, TextList& list, std::string_view base, std::int
   // Companions whose file is gone.
   for (const auto& [number, path] : companions)
     notTaken.Handle(path, CompanionPath(NumberedFileName(base, number)));
+  for (const auto& [number, path] : formatsFiles)
+    notTaken.Handle(path, FormatsPath(NumberedFileName(base, number)));
   return notTaken.setAside;
 }
 
@@ -487,11 +548,11 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
       fs, leftInPlace, [&](const std::string& path) { return path.compare(0, stem.size(), stem) == 0; },
       readsNow, asideFolder);
   std::set<int> kept;
-  for (const std::string_view ext : {FileExtension(base), kCompanionExtension}) {
+  for (const std::string_view ext : {FileExtension(base), kCompanionExtension, kFormatsExtension}) {
     for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, ext)) {
       const std::string name = NumberedFileName(base, number);
       if (stillInPlace.count(name) != 0 || stillInPlace.count(CompanionPath(name)) != 0 ||
-          (number > readUpTo && number <= maxTCnt)) {
+          stillInPlace.count(FormatsPath(name)) != 0 || (number > readUpTo && number <= maxTCnt)) {
         kept.insert(number);
       }
     }
@@ -510,10 +571,13 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   std::vector<SlotWrite> targets;
   std::set<int> targetNumbers;
   std::deque<std::string> companionBytes;
+  std::deque<std::string> formatsBytes;
   std::map<std::string, int> storedIn;    // the files records are known to be in, and their content
   std::set<std::uint64_t> unplacedSizes;  // of the texts no file is known to hold
-  // A record with an original is known to be in its file only while the companion is there too.
+  // A record with an original (or formats) is known to be in its file only while the
+  // companion is there too.
   std::set<std::string> companions = ExistingCompanions(fs, base, 0, INT32_MAX);
+  std::set<std::string> formatsFiles = ExistingCompanions(fs, base, 0, INT32_MAX, kFormatsExtension);
   std::int64_t n = 0;
   for (int i = 0; i < list.Count() && n < INT32_MAX; ++i) {
     ++n;
@@ -523,12 +587,14 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
     }
     const TClipRec& rec = list.Record(i);
     companionBytes.push_back(CompanionBytes(rec));
+    formatsBytes.push_back(FormatsBytes(rec));
     int content;
-    if (rec.StoredIn.empty() || (!rec.Original.empty() && companions.count(rec.StoredIn) == 0)) {
-      content = disk.Intern(rec.Text, companionBytes.back());
+    if (rec.StoredIn.empty() || (!rec.Original.empty() && companions.count(rec.StoredIn) == 0) ||
+        (!formatsBytes.back().empty() && formatsFiles.count(rec.StoredIn) == 0)) {
+      content = disk.Intern(rec.Text, companionBytes.back(), formatsBytes.back());
       unplacedSizes.insert(rec.Text.size());
     } else {
-      content = disk.Add(rec.Text, companionBytes.back());
+      content = disk.Add(rec.Text, companionBytes.back(), formatsBytes.back());
       storedIn.emplace(rec.StoredIn, content);
     }
     targets.push_back({NumberedFileName(base, static_cast<int>(n)), content});
@@ -579,8 +645,19 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
       } catch (const std::exception&) {
       }
     }
+    std::string_view formats;
+    if (formatsFiles.count(name) != 0) {
+      try {
+        std::string bytes = ReadHistoryText(fs, FormatsPath(path), MaxFormatsCompanionBytes(text));
+        if (CompanionFormats(bytes, text)) {
+          stored.push_back(std::move(bytes));
+          formats = stored.back();
+        }
+      } catch (const std::exception&) {
+      }
+    }
     // Held under the name the targets spell, so a file listed in other letter case is the same file.
-    disk.Hold(name, disk.Intern(text, companion));
+    disk.Hold(name, disk.Intern(text, companion, formats));
   }
   std::vector<std::string> spares;
   int nextSpare = static_cast<int>(std::min<std::int64_t>(n, INT32_MAX - 1));
@@ -590,20 +667,24 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
       ++nextSpare;
       path = NumberedFileName(base, nextSpare);
     } while (taken.count(nextSpare) != 0 || targetNumbers.count(nextSpare) != 0 || fs.Exists(path) ||
-             fs.Exists(CompanionPath(path)));
+             fs.Exists(CompanionPath(path)) || fs.Exists(FormatsPath(path)));
     return path;
   };
   // The companion goes first: a file whose new companion is not yet written, or whose
   // old one is still there, never takes a companion that belongs to other bytes.
-  const auto write = [&](const std::string& path, int content) {
-    const std::string_view companion = disk.Companion(content);
-    if (!companion.empty()) {
-      WriteHistoryFile(fs, CompanionPath(path), companion);
-      companions.insert(path);
-    } else if (companions.count(path) != 0) {
-      fs.Delete(CompanionPath(path));
-      companions.erase(path);
+  const auto writeCompanion = [&](const std::string& companionPath, std::string_view bytes,
+                                  std::set<std::string>& existing, const std::string& path) {
+    if (!bytes.empty()) {
+      WriteHistoryFile(fs, companionPath, bytes);
+      existing.insert(path);
+    } else if (existing.count(path) != 0) {
+      fs.Delete(companionPath);
+      existing.erase(path);
     }
+  };
+  const auto write = [&](const std::string& path, int content) {
+    writeCompanion(CompanionPath(path), disk.Companion(content), companions, path);
+    writeCompanion(FormatsPath(path), disk.Formats(content), formatsFiles, path);
     disk.Write(fs, path, content);
   };
   try {
@@ -623,21 +704,26 @@ void SaveTextList(FileSystem& fs, const TextList& list, std::string_view base, b
   for (const std::string& spare : spares) {
     fs.Delete(spare);
     if (companions.count(spare) != 0) fs.Delete(CompanionPath(spare));
+    if (formatsFiles.count(spare) != 0) fs.Delete(FormatsPath(spare));
   }
   // Companions left by numbers the new set no longer uses, or whose text now needs none.
-  std::set<std::string> wantCompanion;
-  for (const SlotWrite& t : targets) {
-    if (!disk.Companion(t.content).empty()) wantCompanion.insert(t.path);
-  }
-  if (companions.empty()) return;
-  for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, kCompanionExtension)) {
-    if (kept.count(number) != 0) continue;
-    const bool target = targetNumbers.count(number) != 0;
-    if ((number <= maxTCnt && !target) ||
-        (target && wantCompanion.count(NumberedFileName(base, number)) == 0)) {
-      fs.Delete(path);
+  const auto removeUnwanted = [&](std::string_view extension, const std::set<std::string>& existing,
+                                  std::string_view (DiskContents::*bytes)(int) const) {
+    if (existing.empty()) return;
+    std::set<std::string> wanted;
+    for (const SlotWrite& t : targets) {
+      if (!(disk.*bytes)(t.content).empty()) wanted.insert(t.path);
     }
-  }
+    for (const auto& [number, path] : ExistingNumberedFiles(fs, base, 0, INT32_MAX, extension)) {
+      if (kept.count(number) != 0) continue;
+      const bool target = targetNumbers.count(number) != 0;
+      if ((number <= maxTCnt && !target) || (target && wanted.count(NumberedFileName(base, number)) == 0)) {
+        fs.Delete(path);
+      }
+    }
+  };
+  removeUnwanted(kCompanionExtension, companions, &DiskContents::Companion);
+  removeUnwanted(kFormatsExtension, formatsFiles, &DiskContents::Formats);
 }
 
 std::string IndexLine(int number, std::string_view typeName, std::string_view title) {

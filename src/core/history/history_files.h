@@ -69,6 +69,9 @@ bool SetAsideFile(FileSystem& fs, const std::string& path, const std::string& fo
 // a byte order mark, the line "sjis <length> <fingerprint>" naming the exact bytes of the
 // numbered file it belongs to, then the original in UTF-8. The numbered files are as they
 // always were; a companion that names other bytes is passed over.
+// What was copied beside a text (TClipRec::Formats) has a second companion, ".fmt"
+// ("HsTxt001.fmt"): the line "sjis <length> <fingerprint>", then ClipFormatsBytes. It goes
+// with its text exactly as the ".utf8" companion does, wherever that one is named below.
 
 // Appends the texts of the numbered files 1 to MaxTCnt that exist (position bottom, so
 // the duplicate rule and the limit of AddTextItem apply). A file that cannot be read, for

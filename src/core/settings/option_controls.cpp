@@ -51,6 +51,7 @@ OptionControls ControlsFromSettings(const Settings& s) {
   c.EdtInyoS = s.Infu;
   c.EdtInyoE = s.InfuE;
   c.chkSetCur = s.SetCur;
+  c.chkPasteFormats = s.PasteFormats;
 
   c.UpDownGCnt = Spinner(s.MaxGCnt, kGCntRange);
   c.ChkGraClip = s.GraClip;
@@ -105,6 +106,7 @@ void StoreOptionControls(const OptionControls& c, const std::string& standardCus
   s.Infu = c.EdtInyoS;
   s.InfuE = c.EdtInyoE;
   s.SetCur = c.chkSetCur;
+  s.PasteFormats = c.chkPasteFormats;
 
   StoreSpinner(c.UpDownGCnt, s.MaxGCnt);
   s.GraClip = c.ChkGraClip;

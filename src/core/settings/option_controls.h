@@ -66,6 +66,7 @@ struct OptionControls {
   std::string EdtInyoS;
   std::string EdtInyoE;
   bool chkSetCur = false;
+  bool chkPasteFormats = false;
   // "グラフィック履歴"
   SpinnerValue UpDownGCnt;
   bool ChkGraClip = false;

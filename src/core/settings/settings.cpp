@@ -75,6 +75,7 @@ const Entry kSchema[] = {
     {"Option", "Infu", HotKeyOrOption<&Settings::Infu>, 0, ">"},
     {"Option", "InfuE", HotKeyOrOption<&Settings::InfuE>, 0, ""},
     {"Option", "SetCur", HotKeyOrOption<&Settings::SetCur>, 0},
+    {"Option", "PasteFormats", HotKeyOrOption<&Settings::PasteFormats>, 0},
     {"Option", "MaxGCnt", HotKeyOrOption<&Settings::MaxGCnt>, 30, "", nullptr, false, true},
     {"Option", "GraClip", HotKeyOrOption<&Settings::GraClip>, 1},
     {"Option", "JPG", HotKeyOrOption<&Settings::JPG>, 90},

@@ -41,6 +41,8 @@ struct Settings {
   std::string Infu;
   std::string InfuE;
   bool SetCur = false;
+  // The menus at the caret paste what was copied beside a text too (HTML, RTF, files).
+  bool PasteFormats = false;
   std::int32_t MaxGCnt = 0;
   bool GraClip = false;
   std::int32_t JPG = 0;

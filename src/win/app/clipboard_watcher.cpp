@@ -8,6 +8,7 @@
 #include "app/main_window_ids.h"
 #include "platform/foreground_window.h"
 #include "platform/win32_clipboard.h"
+#include "ui/text.h"
 
 namespace mirvane::win {
 
@@ -120,7 +121,7 @@ void ClipboardWatcher::TimerClipTimer() {
   timerClipArmed_ = false;
   Win32Clipboard clipboard(owner_);
   Win32ForegroundWindow foreground;
-  const CaptureRules rules{settings_.GraClip, &Excluded()};
+  const CaptureRules rules{settings_.GraClip, &Excluded(), &Cp932Codec()};
   const int rounds = std::exchange(busyRounds_, 0);
   if (CaptureClipboard(clipboard, foreground, rules, sink_) == CaptureOutcome::Busy) {
     busyRounds_ = rounds + 1;
@@ -144,6 +145,11 @@ void ClipboardWatcher::WriteText(const std::string& text) {
 void ClipboardWatcher::WriteText(const std::wstring& text) {
   FlagGuard writing(FClipWriting);
   WriteClipboardText(owner_, text);
+}
+
+void ClipboardWatcher::WriteText(const std::wstring& text, const ClipFormats* formats) {
+  FlagGuard writing(FClipWriting);
+  WriteClipboardText(owner_, text, formats);
 }
 
 void ClipboardWatcher::WritePicture(const Picture& picture) {

@@ -30,6 +30,8 @@ class ClipboardWatcher {
   // Our own writes: the change they make is not captured.
   void WriteText(const std::string& text);
   void WriteText(const std::wstring& text);
+  // The text with what was copied beside it (none: the text alone).
+  void WriteText(const std::wstring& text, const ClipFormats* formats);
   void WritePicture(const Picture& picture);
 
  private:

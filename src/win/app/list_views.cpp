@@ -55,6 +55,9 @@ void ListViews::Create(HWND parent, HFONT uiFont) {
                          WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, parent, kIdChkInyo);
   sbar_ = CreateChild(STATUSCLASSNAMEW, L"", CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER, 0, parent,
                       kIdSBar);
+  formats_ =
+      CreateChild(L"STATIC", L"", WS_VISIBLE | SS_RIGHT | SS_NOPREFIX | SS_ENDELLIPSIS | SS_CENTERIMAGE, 0,
+                  parent, kIdFormats);
 
   memoView_.Create(parent, kIdMemo);
   memo_ = memoView_.hwnd();
@@ -67,7 +70,8 @@ void ListViews::Create(HWND parent, HFONT uiFont) {
     }
     return false;
   };
-  for (HWND h : {tab_, chkInyo_, sbar_}) SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), FALSE);
+  for (HWND h : {tab_, chkInyo_, sbar_, formats_})
+    SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(uiFont), FALSE);
   CreateHints();
 }
 
@@ -244,6 +248,28 @@ void ListViews::ShowTextPreview(const CapturedText& joined) {
   SetPreviewBlue(preview == clipText_);
 }
 
+int ListViews::ChkInyoWidth() const {
+  const std::wstring caption = GetWideText(chkInyo_);
+  HDC dc = GetDC(chkInyo_);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(chkInyo_, WM_GETFONT, 0, 0)));
+  SIZE size{};
+  GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(chkInyo_, dc);
+  // The box, its gap to the caption, and room for the focus rectangle.
+  return size.cx + MulDiv(24, static_cast<int>(DpiOf(parent_)), 96);
+}
+
+void ListViews::ShowTextFormats(const ClipFormats* formats) {
+  std::string status;
+  if (formats) {
+    status = FormatsLabel(*formats);
+    const std::string source = HtmlSourceUrl(*formats, Cp932Codec());
+    if (!source.empty()) status += "  出典: " + source;
+  }
+  SetWindowTextW(formats_, Wide(status).c_str());
+}
+
 void ListViews::ShowGraphicPreview(const TGrhClipRec& rec) {
   SendMessageW(sbar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(Wide(rec.TypeName).c_str()));
   const std::string size = std::to_string(rec.Width) + "×" + std::to_string(rec.Height);
@@ -259,6 +285,7 @@ void ListViews::ShowGraphicPreview(const TGrhClipRec& rec) {
 
 void ListViews::ClearPreview() {
   memoView_.SetText("");
+  SetWindowTextW(formats_, L"");
   SendMessageW(sbar_, SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(L""));
   SendMessageW(sbar_, SB_SETTEXTW, 2, reinterpret_cast<LPARAM>(L""));
 }
@@ -272,6 +299,7 @@ void ListViews::ShowStripFor(bool hasItems) {
   if (editLayout_) return;
   const bool graphic = activeTab_ == Tab::Graphic;
   ShowWindow(chkInyo_, graphic ? SW_HIDE : SW_SHOW);
+  ShowWindow(formats_, graphic ? SW_HIDE : SW_SHOW);
   ShowWindow(sbar_, graphic ? SW_SHOW : SW_HIDE);
 }
 
@@ -282,6 +310,7 @@ void ListViews::SetEditLayout(bool on) {
   ShowWindow(CurrentListBox(), show);
   if (on) {
     ShowWindow(chkInyo_, SW_HIDE);
+    ShowWindow(formats_, SW_HIDE);
     ShowWindow(sbar_, SW_HIDE);
   } else {
     ShowStripFor(CurrentCount() > 0);
@@ -348,9 +377,28 @@ void ListViews::DrawItem(const DRAWITEMSTRUCT* item) const {
                                                   : Tab::Clip;
     std::vector<std::pair<std::size_t, std::size_t>> parts;
     if (filter_ && filter_->Filtering(tab)) parts = filter_->MatchedParts(tab, U16Of(row));
-    // The row in pieces, plain and found, one after the other; the box clips what lies past its edge.
     HGDIOBJ old = SelectObject(dc, listFont_.get());
     SetBkMode(dc, OPAQUE);
+    // What the entry carries beside its text, in grey at the row's right end; the text stops short of it.
+    LONG textRight = r.right;
+    if (tab != Tab::Graphic) {
+      const std::vector<int>& shown = rows_[static_cast<int>(tab)];
+      const TextList& list = TextListOf(tab);
+      const int index = item->itemID < shown.size() ? shown[item->itemID] : -1;
+      if (index >= 0 && index < list.Count() && list.Record(index).Formats) {
+        const std::wstring tag = Wide(FormatsLabel(*list.Record(index).Formats));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, tag.c_str(), static_cast<int>(tag.size()), &size);
+        const LONG tagLeft = std::max<LONG>(r.left + 2, r.right - size.cx - 4);
+        RECT tagRect{tagLeft, r.top, r.right, r.bottom};
+        SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
+        SetBkColor(dc, back);
+        ExtTextOutW(dc, tagLeft, r.top, ETO_CLIPPED | ETO_OPAQUE, &tagRect, tag.c_str(),
+                    static_cast<UINT>(tag.size()), nullptr);
+        textRight = std::max<LONG>(r.left + 2, tagLeft - 8);
+      }
+    }
+    // The row in pieces, plain and found, one after the other, clipped where the text must stop.
     int x = r.left + 2;
     std::size_t at = 0;
     const auto draw = [&](std::size_t from, std::size_t to, bool found) {
@@ -361,7 +409,7 @@ void ListViews::DrawItem(const DRAWITEMSTRUCT* item) const {
       const int count = static_cast<int>(to - from);
       SIZE size{};
       GetTextExtentPoint32W(dc, row.data() + from, count, &size);
-      RECT piece{x, r.top, std::min<LONG>(x + size.cx, r.right), r.bottom};
+      RECT piece{x, r.top, std::min<LONG>(x + size.cx, textRight), r.bottom};
       if (piece.left < piece.right) {
         ExtTextOutW(dc, x, r.top, ETO_CLIPPED | ETO_OPAQUE, &piece, row.data() + from,
                     static_cast<UINT>(count), nullptr);
@@ -369,12 +417,12 @@ void ListViews::DrawItem(const DRAWITEMSTRUCT* item) const {
       x += size.cx;
     };
     for (const auto& [begin, end] : parts) {
-      if (begin >= row.size() || x >= r.right) break;
+      if (begin >= row.size() || x >= textRight) break;
       draw(at, begin, false);
       draw(begin, std::min(end, row.size()), true);
       at = std::min(end, row.size());
     }
-    if (x < r.right) draw(at, row.size(), false);
+    if (x < textRight) draw(at, row.size(), false);
     SelectObject(dc, old);
   }
   if (item->itemState & ODS_FOCUS) DrawFocusRect(dc, &r);

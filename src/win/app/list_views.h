@@ -56,6 +56,10 @@ class ListViews {
   const std::array<HWND, 3>& ListBoxes() const { return lists_; }
   bool IsListBox(HWND h) const;
   HWND ChkInyo() const { return chkInyo_; }
+  // The width ChkInyo needs for its box and caption; the rest of its strip shows the formats.
+  int ChkInyoWidth() const;
+  // Beside ChkInyo: what the entry shown carries beside its text, and its source.
+  HWND FormatsStatus() const { return formats_; }
   HWND SBar() const { return sbar_; }
   HWND Memo() const { return memo_; }
   TextView& MemoView() { return memoView_; }
@@ -87,6 +91,8 @@ class ListViews {
   // The text preview, blue when it is the text a paste would insert now.
   // The joined selection, its originals where it has them.
   void ShowTextPreview(const CapturedText& joined);
+  // formats: what the one entry shown carries beside its text; null for none.
+  void ShowTextFormats(const ClipFormats* formats);
   void SetPreviewBlue(bool blue);
   // The graphic preview of the current picture: its kind and size in the status bar.
   void ShowGraphicPreview(const TGrhClipRec& rec);
@@ -141,6 +147,7 @@ class ListViews {
   std::array<HWND, 3> lists_{};
   HWND chkInyo_ = nullptr;
   HWND sbar_ = nullptr;
+  HWND formats_ = nullptr;
   TextView memoView_;
   HWND memo_ = nullptr;
   HWND hints_ = nullptr;

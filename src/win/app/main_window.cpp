@@ -181,7 +181,8 @@ LRESULT TfrmMirva::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
       tray_.OnInitMenuPopup(reinterpret_cast<HMENU>(wp));
       return Default(msg, wp, lp);
     case kWmPasteItem:
-      popups_.PasteMenuItemClick(static_cast<int>(wp), static_cast<int>(lp));
+      popups_.PasteMenuItemClick(static_cast<int>(wp & 0xFFFF), static_cast<int>(lp),
+                                 (wp & kPasteFromTray) != 0);
       return 0;
     case WM_SIZE:
       FormResize();
@@ -464,8 +465,8 @@ HistorySettings MakeHistorySettings(const Settings& s) {
 
 // A capture shows at the top of its list; the preview, caption and commands
 // are refreshed only when the user acts.
-void TfrmMirva::AddText(CapturedText text) {
-  AddTextItem(clipItems_, std::move(text), Position::Top, CurrentListSettings());
+void TfrmMirva::AddText(CapturedText text, std::shared_ptr<const ClipFormats> formats) {
+  AddTextItem(clipItems_, std::move(text), Position::Top, CurrentListSettings(), std::move(formats));
   views_.SyncListBox(Tab::Clip);
 }
 

@@ -78,7 +78,7 @@ class TfrmMirva : public Window, public CaptureSink, private EditModeHost {
   EditMode& Editing() { return editMode_; }
 
   // A capture, or any new item: added at the top of its list and shown there.
-  void AddText(CapturedText text) override;
+  void AddText(CapturedText text, std::shared_ptr<const ClipFormats> formats) override;
   void AddPicture(const Picture& picture, std::string title) override;
   // After a list changed: the list box, then the preview, caption and commands of the active tab.
   void SyncListBox(Tab tab) { views_.SyncListBox(tab); }

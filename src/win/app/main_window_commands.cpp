@@ -6,6 +6,7 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/main_window.h"
@@ -21,12 +22,25 @@ namespace mirvane::win {
 
 void TfrmMirva::SetCountCaption() { SetText(hwnd(), views_.CountCaption()); }
 
+namespace {
+// The record of the one selected entry; null when none or several are selected.
+const TClipRec* OnlySelected(const TextList& list) {
+  if (list.SelectedCount() != 1) return nullptr;
+  for (int i = 0; i < list.Count(); ++i) {
+    if (list.IsSelected(i)) return &list.Record(i);
+  }
+  return nullptr;
+}
+}  // namespace
+
 void TfrmMirva::ShowTextItems() {
   SetCountCaption();
   const TextList& list = views_.TextListOf(ActiveTab());
   const CapturedText preview = JoinSelected(list, CurrentListSettings(), Cp932Codec());
   UpdateListCommands(list.Count() > 0);
   views_.ShowTextPreview(preview);
+  const TClipRec* only = OnlySelected(list);
+  views_.ShowTextFormats(only && only->Formats ? only->Formats.get() : nullptr);
 }
 
 void TfrmMirva::ShowGraphicItem() {
@@ -105,8 +119,15 @@ void TfrmMirva::lstClipDblClick() {
 }
 
 void TfrmMirva::CopyTextToClipboard() {
-  CapturedText text = JoinSelected(views_.TextListOf(ActiveTab()), CurrentListSettings(), Cp932Codec());
-  if (!text.Original.empty()) {
+  const TextList& list = views_.TextListOf(ActiveTab());
+  CapturedText text = JoinSelected(list, CurrentListSettings(), Cp932Codec());
+  // One entry given back as it was copied goes with its formats; a joined or quoted text is
+  // a text of its own.
+  const TClipRec* only = OnlySelected(list);
+  if (only && only->Formats && !views_.Quote()) {
+    const std::shared_ptr<const ClipFormats> formats = only->Formats;
+    watcher_.WriteText(text.Original.empty() ? Wide(text.Text) : WideOf(text.Original), formats.get());
+  } else if (!text.Original.empty()) {
     // What was copied goes back, quoted the same way.
     if (views_.Quote()) {
       text.Original = QuoteLines(text.Original, U16Of(Wide(settings_.Infu)), U16Of(Wide(settings_.InfuE)));

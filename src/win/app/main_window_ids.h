@@ -25,6 +25,7 @@ enum : int {
   kIdMemo,
   kIdGraPreview,
   kIdSearch,
+  kIdFormats,
 };
 
 // Tool buttons of TBarMain.
@@ -102,8 +103,10 @@ inline constexpr int kHotKeyPopupF = 104;  // the search window at the caret
 inline constexpr int kPasteCommandBase = 0x1000;
 inline constexpr int kPasteCommandLast = 0xFFFF;
 
-// Runs the chosen item's paste after the menu has closed, through the queue.
+// Runs the chosen item's paste after the menu has closed, through the queue: wParam the tag,
+// with kPasteFromTray when the menu was the tray's, lParam the index.
 inline constexpr UINT kWmPasteItem = WM_APP + 1;
+inline constexpr WPARAM kPasteFromTray = 0x10000;
 // How many history files the start set aside (wParam).
 inline constexpr UINT kWmSetAsideNotice = WM_APP + 2;
 // The picture packer has packed a bitmap of the graphic history.

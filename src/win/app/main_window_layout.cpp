@@ -101,8 +101,12 @@ void TfrmMirva::FormResize() {
                          page.bottom - page.top, SWP_NOACTIVATE);
   }
   const int checkTop = top + panMain - check;
-  dwp = DeferWindowPos(dwp, views_.ChkInyo(), nullptr, Scale(4), checkTop, width - Scale(8), check,
+  const int inyoWidth = std::clamp(views_.ChkInyoWidth(), 0, std::max(0, width - Scale(8)));
+  dwp = DeferWindowPos(dwp, views_.ChkInyo(), nullptr, Scale(4), checkTop, inyoWidth, check,
                        SWP_NOZORDER | SWP_NOACTIVATE);
+  const int formatsLeft = Scale(4) + inyoWidth + Scale(8);
+  dwp = DeferWindowPos(dwp, views_.FormatsStatus(), nullptr, formatsLeft, checkTop,
+                       std::max(0, width - Scale(4) - formatsLeft), check, SWP_NOZORDER | SWP_NOACTIVATE);
   dwp = DeferWindowPos(dwp, views_.SBar(), nullptr, 0, checkTop, width, check, SWP_NOZORDER | SWP_NOACTIVATE);
   // In edit mode the preview alone fills the window below the tool bar.
   const int previewTop = views_.EditLayout() ? top : top + panMain + splitter;

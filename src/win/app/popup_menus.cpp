@@ -2,6 +2,7 @@
 // pasted.
 #include "app/popup_menus.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -160,11 +161,12 @@ void PopupMenus::ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, 
   }
   if (target_.TargetWindow()) SetForegroundWindow(target_.TargetWindow());
   if (const std::optional<PasteChoice> choice = commands.Find(chosen)) {
-    PostMessageW(owner_, kWmPasteItem, static_cast<WPARAM>(choice->tag), static_cast<LPARAM>(choice->index));
+    PostMessageW(owner_, kWmPasteItem, static_cast<WPARAM>(choice->tag) | (fromTray ? kPasteFromTray : 0),
+                 static_cast<LPARAM>(choice->index));
   }
 }
 
-void PopupMenus::PasteMenuItemClick(int tag, int index) {
+void PopupMenus::PasteMenuItemClick(int tag, int index, bool fromTray) {
   if (asking_) return;
   if (tag == kTagSearch) {
     if (onSearch) onSearch(menuPoint_);
@@ -188,6 +190,7 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
   bool isText = true;
   std::string text;
   std::u16string original;  // what a history text was copied as, when its Shift-JIS form loses some of it
+  std::shared_ptr<const ClipFormats> formats;  // what was copied beside a history text
   const Picture* picture = nullptr;
   if (tag == kTagTextHistory || tag == kTagSavedTexts) {
     // The item is fetched by its index in the list as it stands now.
@@ -195,6 +198,7 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
     if (index >= list.Count()) return;
     text = list.Record(index).Text;
     original = list.Record(index).Original;
+    formats = list.Record(index).Formats;
   } else if (tag == kTagGraphicHistory) {
     if (index >= lists_.graphicItems.Count()) return;
     picture = &lists_.graphicItems.Record(index).Picture;
@@ -231,10 +235,12 @@ void PopupMenus::PasteMenuItemClick(int tag, int index) {
   // A menu opened while a dialog above was up may have moved the target; this paste keeps its own.
   target_.Restore(saved);
 
-  if (isText && !original.empty()) {
-    watcher_.WriteText(WideOf(head.empty() && tail.empty()
-                                  ? original
-                                  : QuoteLines(original, U16Of(Wide(head)), U16Of(Wide(tail)))));
+  const bool quoted = !head.empty() || !tail.empty();
+  if (isText && formats && !quoted && (fromTray || settings_.PasteFormats)) {
+    watcher_.WriteText(original.empty() ? Wide(text) : WideOf(original), formats.get());
+  } else if (isText && !original.empty()) {
+    watcher_.WriteText(
+        WideOf(quoted ? QuoteLines(original, U16Of(Wide(head)), U16Of(Wide(tail))) : original));
   } else if (isText) {
     watcher_.WriteText(head.empty() && tail.empty() ? text : QuoteLines(text, head, tail));
   } else {

@@ -42,8 +42,10 @@ class PopupMenus : private MessageSink {
   // kWmPasteItem so the paste runs once the menu is gone. From the tray the target is
   // the window below ours instead; keepOnTop is the window's own always-on-top state.
   void ShowPopupMenu(PopupKind kind, int positionMode, bool fromTray, bool keepOnTop);
-  // kWmPasteItem: writes the item to the clipboard and pastes it into the target.
-  void PasteMenuItemClick(int tag, int index);
+  // kWmPasteItem: writes the item to the clipboard and pastes it into the target. A text
+  // goes with what was copied beside it from the tray's menu, and from a menu at the caret
+  // when "PasteFormats" is on; Shift's quote marks make it a text of its own, which goes alone.
+  void PasteMenuItemClick(int tag, int index, bool fromTray = false);
   // kTimerHideDialogs: the wizard and the quote dialog go once the paste they asked for is done.
   void HideAskedDialogs();
   // A paste asks in the input wizard or the quote dialog: no other menu opens meanwhile.

@@ -126,6 +126,7 @@ void TfrmOption::Create(HWND owner) {
   AddControl(L"STATIC", "行末(&U)", SS_LEFT, lblInyoE);
   AddControl(L"EDIT", "", kEdit, EdtInyoE, WS_EX_CLIENTEDGE);
   AddControl(L"BUTTON", "カーソル位置の補正(&H)", kCheck, chkSetCur);
+  AddControl(L"BUTTON", "書式を保って貼り付ける(&F)", kCheck, chkPasteFormats);
 
   spinner(lblGCnt, "履歴の最大個数(&K)", edtGCnt, UpDownGCnt);
   AddControl(L"BUTTON", "グラフィック形式のクリップボードを監視する(&G)", kCheck, ChkGraClip);
@@ -272,6 +273,7 @@ void TfrmOption::FormShow() {
   SetText(Item(EdtInyoS), c.EdtInyoS);
   SetText(Item(EdtInyoE), c.EdtInyoE);
   SetCheck(chkSetCur, c.chkSetCur);
+  SetCheck(chkPasteFormats, c.chkPasteFormats);
 
   SetSpinner(UpDownGCnt, c.UpDownGCnt);
   SetCheck(ChkGraClip, c.ChkGraClip);
@@ -324,6 +326,7 @@ OptionControls TfrmOption::ReadControls() const {
   c.EdtInyoS = GetText(Item(EdtInyoS));
   c.EdtInyoE = GetText(Item(EdtInyoE));
   c.chkSetCur = Checked(chkSetCur);
+  c.chkPasteFormats = Checked(chkPasteFormats);
   c.UpDownGCnt = spinner(UpDownGCnt);
   c.ChkGraClip = Checked(ChkGraClip);
   c.UpDownJpg = spinner(UpDownJpg);
@@ -675,6 +678,7 @@ int TfrmOption::PageLayout(int page, int x, int width) {
       need_ = std::max(need_, inner + quoteLabel + Scale(6) + quoteEdit + inset - columnLeft_);
       GroupEnd(grpInyo, top, x, width);
       Check(chkSetCur, x, width);
+      Check(chkPasteFormats, x, width);
       break;
     }
     case 2: {

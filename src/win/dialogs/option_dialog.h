@@ -53,6 +53,7 @@ class TfrmOption : public Dialog {
     lblInyoE,
     EdtInyoE,
     chkSetCur,
+    chkPasteFormats,
     // "グラフィック履歴"
     lblGCnt,
     edtGCnt,

@@ -36,10 +36,24 @@ constexpr DWORD kOpenPatienceMs = 2000;
 
 UINT RegisteredFormat(const wchar_t* name) { return RegisterClipboardFormatW(name); }
 
+UINT KeptFormatId(ClipboardSource::Kept format) {
+  switch (format) {
+    case ClipboardSource::Kept::Html:
+      return RegisteredFormat(L"HTML Format");
+    case ClipboardSource::Kept::Rtf:
+      return RegisteredFormat(L"Rich Text Format");
+    case ClipboardSource::Kept::Files:
+      return CF_HDROP;
+    case ClipboardSource::Kept::DropEffect:
+      return RegisteredFormat(L"Preferred DropEffect");
+  }
+  return 0;
+}
+
 // The format today's programs put pictures with alpha under, beside the bitmap forms.
 UINT PngFormat() { return RegisteredFormat(L"PNG"); }
 
-bool Offers(UINT format) { return format != 0 && IsClipboardFormatAvailable(format); }
+bool IsOffered(UINT format) { return format != 0 && IsClipboardFormatAvailable(format); }
 
 // The bytes of a global memory block, never past its size.
 std::span<const std::uint8_t> Bytes(const GlobalLock& lock) {
@@ -217,14 +231,14 @@ CapturedText Win32Clipboard::ReadText() {
 bool Win32Clipboard::HasPicture() {
   return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_METAFILEPICT) ||
          IsClipboardFormatAvailable(CF_ENHMETAFILE) || IsClipboardFormatAvailable(CF_DIBV5) ||
-         Offers(PngFormat());
+         IsOffered(PngFormat());
 }
 
 Picture Win32Clipboard::ReadPicture() {
   const ReadSession session(owner_, open_);
   // "PNG" carries the alpha wherever it is listed: the programs that offer it list a
   // bitmap form too, often first, for the programs that know no other.
-  if (Offers(PngFormat())) {
+  if (IsOffered(PngFormat())) {
     if (std::optional<Picture> png = ReadPngFormat()) return std::move(*png);
   }
   // The formats come in the order the program put them, the ones the system
@@ -252,12 +266,12 @@ Picture Win32Clipboard::ReadPicture() {
 }
 
 bool Win32Clipboard::IsPrivate() {
-  if (Offers(RegisteredFormat(L"ExcludeClipboardContentFromMonitorProcessing")) ||
-      Offers(RegisteredFormat(L"Clipboard Viewer Ignore"))) {
+  if (IsOffered(RegisteredFormat(L"ExcludeClipboardContentFromMonitorProcessing")) ||
+      IsOffered(RegisteredFormat(L"Clipboard Viewer Ignore"))) {
     return true;
   }
   const UINT historyFormat = RegisteredFormat(L"CanIncludeInClipboardHistory");
-  if (!Offers(historyFormat)) return false;
+  if (!IsOffered(historyFormat)) return false;
   // Offered but not to be had counts as a "no" too.
   const ReadSession session(owner_, open_);
   HANDLE data = GetClipboardData(historyFormat);
@@ -266,7 +280,53 @@ bool Win32Clipboard::IsPrivate() {
   return !AllowsClipboardHistory(Bytes(lock));
 }
 
+bool Win32Clipboard::Offers(Kept format) { return IsOffered(KeptFormatId(format)); }
+
+std::optional<std::string> Win32Clipboard::ReadFormat(Kept format, std::size_t limit) {
+  const ReadSession session(owner_, open_);
+  HANDLE data = GetClipboardData(KeptFormatId(format));
+  if (!data) return std::nullopt;
+  // Measured before anything is copied: a block of a gigabyte is never read.
+  if (GlobalSize(data) > limit) return std::nullopt;
+  const GlobalLock lock(data);
+  const auto bytes = Bytes(lock);
+  if (!lock.get()) return std::nullopt;
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 void WriteClipboardText(HWND owner, std::string_view text) { WriteClipboardText(owner, Wide(text)); }
+
+void WriteClipboardText(HWND owner, std::wstring_view wide, const ClipFormats* formats) {
+  if (!formats || formats->Empty()) {
+    WriteClipboardText(owner, wide);
+    return;
+  }
+  // Every block is made before the clipboard is opened, so it is held only for the handing over.
+  const std::wstring terminated(wide);
+  UniqueGlobal text = GlobalCopy(terminated.c_str(), (terminated.size() + 1) * sizeof(wchar_t));
+  const auto withNul = [](const std::string& bytes) { return GlobalCopy(bytes.c_str(), bytes.size() + 1); };
+  UniqueGlobal html, rtf, drop, effect, fileName;
+  if (!formats->Html.empty()) html = withNul(formats->Html);
+  if (!formats->Rtf.empty()) rtf = withNul(formats->Rtf);
+  if (!formats->Files.empty()) {
+    const std::vector<std::uint8_t> block = WriteDropFiles(formats->Files);
+    drop = GlobalCopy(block.data(), block.size());
+    const std::uint32_t dropEffect = formats->DropEffect != 0 ? formats->DropEffect : kDropEffectCopy;
+    effect = GlobalCopy(&dropEffect, sizeof dropEffect);
+    const std::u16string& first = formats->Files.front();
+    fileName = GlobalCopy(first.c_str(), (first.size() + 1) * sizeof(char16_t));
+  }
+  const ClipboardSession session(owner);
+  EmptyOrThrow();
+  Put(CF_UNICODETEXT, text);
+  if (html) Put(KeptFormatId(ClipboardSource::Kept::Html), html);
+  if (rtf) Put(KeptFormatId(ClipboardSource::Kept::Rtf), rtf);
+  if (drop) {
+    Put(CF_HDROP, drop);
+    Put(KeptFormatId(ClipboardSource::Kept::DropEffect), effect);
+    Put(RegisteredFormat(L"FileNameW"), fileName);
+  }
+}
 
 void WriteClipboardText(HWND owner, std::wstring_view wide) {
   const std::wstring terminated(wide);

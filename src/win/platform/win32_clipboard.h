@@ -3,7 +3,9 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,9 @@ class Win32Clipboard : public ClipboardSource {
   // when the data offered cannot be taken.
   Picture ReadPicture() override;
   bool IsPrivate() override;
+  bool Offers(Kept format) override;
+  // The block as the program put it, when GlobalSize says it holds at most limit bytes.
+  std::optional<std::string> ReadFormat(Kept format, std::size_t limit) override;
 
  private:
   HWND owner_;
@@ -69,5 +74,9 @@ class Win32Clipboard : public ClipboardSource {
 void WriteClipboardText(HWND owner, std::string_view text);
 void WriteClipboardText(HWND owner, std::wstring_view text);
 void WriteClipboardPicture(HWND owner, const Picture& picture);
+// The text with what was copied beside it: "HTML Format", "Rich Text Format", and the files
+// as CF_HDROP with "Preferred DropEffect" and "FileNameW" (the first file), as a file manager
+// puts them. With no formats it is WriteClipboardText.
+void WriteClipboardText(HWND owner, std::wstring_view text, const ClipFormats* formats);
 
 }  // namespace mirvane::win

@@ -6,6 +6,7 @@
 #include "fake_text_codec.h"
 #include "list_test_support.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,34 @@ TEST(AddTextItem, EqualTextMovesToTopWhateverThePosition) {
     EXPECT_EQ(list.Current(), 0);
     EXPECT_EQ(Selected(list), std::vector<int>{0});
   }
+}
+
+TEST(AddTextItem, AnEqualTextMovesUpTakingTheNewerFormats) {
+  ClipFormats html;
+  html.Html = "<b>c</b>";
+  const auto withHtml = std::make_shared<const ClipFormats>(html);
+  TextList list = MakeTexts({"a", "b"});
+  AddTextItem(list, CapturedText{"c", {}}, Position::Top, Limits(), withHtml);
+  list.Record(0).StoredIn = "HsTxt001.dat";
+  AddTextItem(list, "a", Position::Top, Limits());
+  // The same formats again (an equal copy): the very record moves up, still in its file.
+  AddTextItem(list, CapturedText{"c", {}}, Position::Top, Limits(),
+              std::make_shared<const ClipFormats>(html));
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "a", "b"}));
+  EXPECT_EQ(list.Record(0).StoredIn, "HsTxt001.dat");
+  // Other formats, or none (a plain copy of the same text): a new record, in no file yet.
+  ClipFormats rtf;
+  rtf.Rtf = "{\\rtf1 c}";
+  AddTextItem(list, "b", Position::Top, Limits());
+  AddTextItem(list, CapturedText{"c", {}}, Position::Bottom, Limits(),
+              std::make_shared<const ClipFormats>(rtf));
+  EXPECT_EQ(Texts(list), (std::vector<std::string>{"c", "b", "a"}));
+  ASSERT_TRUE(list.Record(0).Formats);
+  EXPECT_EQ(*list.Record(0).Formats, rtf);
+  EXPECT_EQ(list.Record(0).StoredIn, "");
+  AddTextItem(list, CapturedText{"c", {}}, Position::Top, Limits(), std::make_shared<const ClipFormats>());
+  EXPECT_FALSE(list.Record(0).Formats) << "empty formats are none";
+  EXPECT_EQ(list.Count(), 3);
 }
 
 TEST(AddTextItem, TextsDifferingInCaseOrTrailingBlanksAreDistinct) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/platform_error.h"
+#include "fake_text_codec.h"
 
 namespace mirvane {
 namespace {
@@ -21,6 +24,8 @@ class FakeClipboard : public ClipboardSource {
   std::optional<Picture> picture;
   bool pictureUnreadable = false;
   bool privateMark = false;
+  std::map<Kept, std::string> formats;
+  std::map<Kept, std::size_t> askedLimit;
   std::string owner = "C:\\Windows\\notepad.exe";
   int busyOpens = 0;       // the next opens that fail, another program holding the clipboard
   int movesWhileRead = 0;  // the next reads during which the content changes
@@ -52,6 +57,13 @@ class FakeClipboard : public ClipboardSource {
     return InSession(*picture);
   }
   bool IsPrivate() override { return InSession(privateMark); }
+  bool Offers(Kept format) override { return InSession(formats.count(format) != 0); }
+  std::optional<std::string> ReadFormat(Kept format, std::size_t limit) override {
+    askedLimit[format] = limit;
+    const auto it = formats.find(format);
+    if (!InSession(it != formats.end()) || it->second.size() > limit) return std::nullopt;
+    return it->second;
+  }
   bool IsOpen() const { return open_; }
 
  private:
@@ -85,10 +97,16 @@ class FakeForeground : public ForegroundWindow {
 class RecordingSink : public CaptureSink {
  public:
   std::vector<std::string> texts;
+  std::vector<std::u16string> originals;
+  std::vector<std::shared_ptr<const ClipFormats>> formats;
   std::vector<std::pair<Picture, std::string>> pictures;
   bool failPictures = false;
 
-  void AddText(CapturedText text) override { texts.push_back(std::move(text.Text)); }
+  void AddText(CapturedText text, std::shared_ptr<const ClipFormats> kept) override {
+    texts.push_back(std::move(text.Text));
+    originals.push_back(std::move(text.Original));
+    formats.push_back(std::move(kept));
+  }
   void AddPicture(const Picture& picture, std::string title) override {
     if (failPictures) throw std::runtime_error("out of resources");
     pictures.emplace_back(picture, std::move(title));
@@ -283,6 +301,96 @@ TEST(ClipCapture, AnExcludedProgramsContentIsNeverTaken) {
   RecordingSink sink;
   CaptureClipboard(clipboard, foreground, rules, sink);
   EXPECT_EQ(sink.texts, std::vector<std::string>{"公開"});
+}
+
+std::string HtmlBlock(std::string_view fragment) {
+  const std::string head =
+      "Version:0.9\r\nStartHTML:0000000105\r\nEndHTML:0000000000\r\nStartFragment:0000000000\r\n"
+      "EndFragment:0000000000\r\n";
+  std::string body =
+      "<html><body><!--StartFragment-->" + std::string(fragment) + "<!--EndFragment--></body></html>";
+  const auto at = [](std::size_t n) {
+    std::string digits = std::to_string(n);
+    return std::string(10 - digits.size(), '0') + digits;
+  };
+  std::string block = head;
+  const std::size_t start = head.size();
+  const std::size_t fragStart = start + body.find(fragment);
+  block.replace(block.find("StartHTML:") + 10, 10, at(start));
+  block.replace(block.find("EndHTML:") + 8, 10, at(start + body.size()));
+  block.replace(block.find("StartFragment:") + 14, 10, at(fragStart));
+  block.replace(block.find("EndFragment:") + 12, 10, at(fragStart + fragment.size()));
+  return block + body;
+}
+
+std::string DropBlock(const std::vector<std::u16string>& files) {
+  const std::vector<std::uint8_t> bytes = WriteDropFiles(files);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST(ClipCapture, ATextTakesItsHtmlAndRtfWhenSoundAndWithinTheLimit) {
+  const testing::FakeTextCodec codec;
+  const CaptureRules rules{true, nullptr, &codec};
+  const std::string html = HtmlBlock("<b>表</b>");
+  const std::string rtf = "{\\rtf1 {\\b table}}";
+  const struct {
+    const char* name;
+    std::string html, rtf;
+    std::string keptHtml, keptRtf;
+  } cases[] = {
+      {"both", html + std::string(3, '\0') + "garbage", rtf + '\0', html, rtf},
+      {"lying header", "StartHTML:50\r\nEndHTML:900\r\nStartFragment:60\r\nEndFragment:70\r\n<html>", rtf, "",
+       rtf},
+      {"not rtf", html, "plain", html, ""},
+      {"html over the limit", std::string(kMaxKeptFormatBytes + 1, '<'), rtf, "", rtf},
+  };
+  FakeForeground foreground;
+  for (const auto& c : cases) {
+    FakeClipboard clipboard;
+    clipboard.text = "表";
+    clipboard.formats = {{ClipboardSource::Kept::Html, c.html}, {ClipboardSource::Kept::Rtf, c.rtf}};
+    RecordingSink sink;
+    CaptureClipboard(clipboard, foreground, rules, sink);
+    ASSERT_EQ(sink.texts, std::vector<std::string>{"表"}) << c.name;
+    EXPECT_EQ(clipboard.askedLimit[ClipboardSource::Kept::Html], kMaxKeptFormatBytes);
+    ASSERT_TRUE(sink.formats[0]) << c.name;
+    EXPECT_EQ(sink.formats[0]->Html, c.keptHtml) << c.name;
+    EXPECT_EQ(sink.formats[0]->Rtf, c.keptRtf) << c.name;
+  }
+  // A plain text keeps nothing beside it.
+  FakeClipboard clipboard;
+  clipboard.text = "plain";
+  RecordingSink sink;
+  CaptureClipboard(clipboard, foreground, rules, sink);
+  EXPECT_EQ(sink.formats, std::vector<std::shared_ptr<const ClipFormats>>{nullptr});
+}
+
+TEST(ClipCapture, CopiedFilesWithoutATextBecomeTheTextOfTheirPaths) {
+  const testing::FakeTextCodec codec;
+  const CaptureRules rules{true, nullptr, &codec};
+  FakeForeground foreground;
+  FakeClipboard clipboard;
+  const std::vector<std::u16string> files = {u"C:\\docs\\a.txt", u"C:\\docs\\\u00E9t\u00E9.txt"};
+  clipboard.formats = {{ClipboardSource::Kept::Files, DropBlock(files)},
+                       {ClipboardSource::Kept::DropEffect, std::string("\x02\0\0\0", 4)}};
+  RecordingSink sink;
+  CaptureClipboard(clipboard, foreground, rules, sink);
+  ASSERT_EQ(sink.texts.size(), 1u);
+  EXPECT_EQ(sink.texts[0], "C:\\docs\\a.txt\r\nC:\\docs\\?t?.txt");
+  EXPECT_EQ(sink.originals[0], u"C:\\docs\\a.txt\r\nC:\\docs\\\u00E9t\u00E9.txt");
+  EXPECT_EQ(sink.formats[0]->Files, files);
+  EXPECT_EQ(sink.formats[0]->DropEffect, kDropEffectMove);
+
+  // A broken list with no text takes nothing; private files are never taken.
+  for (const bool broken : {true, false}) {
+    FakeClipboard other;
+    other.formats = {
+        {ClipboardSource::Kept::Files, broken ? std::string("\x14\0\0\0", 4) : DropBlock(files)}};
+    other.privateMark = !broken;
+    RecordingSink none;
+    CaptureClipboard(other, foreground, rules, none);
+    EXPECT_TRUE(none.texts.empty()) << broken;
+  }
 }
 
 TEST(ClipChain, NextViewerFollowsOnlyWhenItIsTheOneLeaving) {

@@ -935,6 +935,73 @@ TEST(HistoryFiles, AFileLockedAtStartIsNeverReplacedOrDeleted) {
   EXPECT_TRUE(pictures.Exists(kIndex));
 }
 
+std::shared_ptr<const ClipFormats> Formats(std::string html, std::string rtf,
+                                           std::vector<std::u16string> files = {}) {
+  ClipFormats f;
+  f.Html = std::move(html);
+  f.Rtf = std::move(rtf);
+  f.Files = std::move(files);
+  f.DropEffect = f.Files.empty() ? 0 : kDropEffectCopy;
+  return std::make_shared<const ClipFormats>(std::move(f));
+}
+
+// What was copied beside a text has a companion of its own, ".fmt", read back at the start,
+// left alone while it holds its text's formats, and removed with its text.
+TEST(TextHistoryFiles, FormatsGoToTheirOwnCompanionAndComeBack) {
+  const std::string aside = kFolder + "History\\unreadable";
+  const auto fmt = [](int n) { return NumberedFileName(kFolder + "History\\HsTxt.fmt", n); };
+  const auto utf8 = [](int n) { return NumberedFileName(kFolder + "History\\HsTxt.utf8", n); };
+  MemoryFileSystem fs;
+  TextList list;
+  AddTextItem(list, CapturedText{"表", {}}, Position::Bottom, Limits(), Formats("<b>表</b>", "{\\rtf1 x}"));
+  AddTextItem(list, CapturedText{"plain", {}}, Position::Bottom, Limits());
+  AddTextItem(list, CapturedText{"C:\\?.txt", u"C:\\\uD55C.txt"}, Position::Bottom, Limits(),
+              Formats("", "", {u"C:\\\uD55C.txt"}));
+  SaveTextList(fs, list, kTxt, true, 50, true);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), fmt(1), Txt(2), Txt(3), fmt(3), utf8(3)}));
+  EXPECT_EQ(fs.Content(Txt(1)), "表") << "the text file is as it always was";
+
+  TextList back;
+  EXPECT_EQ(LoadTextList(fs, back, kTxt, 50, aside), 0);
+  ASSERT_EQ(back.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    const auto& want = list.Record(i).Formats;
+    const auto& got = back.Record(i).Formats;
+    ASSERT_EQ(!want, !got) << i;
+    if (want) {
+      EXPECT_EQ(*got, *want) << i;
+    }
+  }
+  const int changes = fs.ChangeCount();
+  const std::size_t read = fs.BytesRead();
+  SaveTextList(fs, back, kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.ChangeCount(), changes) << "nothing changed, nothing written";
+  EXPECT_EQ(fs.BytesRead(), read);
+
+  // A formats companion gone: the text is written again with it.
+  fs.Delete(fmt(1));
+  SaveTextList(fs, back, kTxt, true, 50, true, aside);
+  EXPECT_TRUE(fs.Exists(fmt(1)));
+
+  // Removed with their texts; an item that moved takes its formats along.
+  TextList fewer;
+  AddTextItem(fewer, CapturedText{"plain", {}}, Position::Bottom, Limits());
+  AddTextItem(fewer, TextOf(back.Record(0)), Position::Bottom, Limits(), back.Record(0).Formats);
+  SaveTextList(fs, fewer, kTxt, true, 50, true, aside);
+  EXPECT_EQ(fs.Files(), (Names{Txt(1), Txt(2), fmt(2)}));
+  TextList moved;
+  LoadTextList(fs, moved, kTxt, 50, aside);
+  ASSERT_TRUE(moved.Record(1).Formats);
+  EXPECT_EQ(moved.Record(1).Formats->Html, "<b>表</b>");
+
+  // A text replaced by a build that knows no formats: its old companion is kept aside.
+  fs.AddFile(Txt(2), "written by an older build");
+  TextList older;
+  EXPECT_EQ(LoadTextList(fs, older, kTxt, 50, aside), 1);
+  EXPECT_FALSE(older.Record(1).Formats);
+  EXPECT_TRUE(fs.Exists(aside + "\\HsTxt002.fmt"));
+}
+
 TEST(TextHistoryFiles, CompanionsThatDoNotBelongAreSetAsideNotDeleted) {
   const std::string aside = kFolder + "History\\unreadable";
   MemoryFileSystem fs;

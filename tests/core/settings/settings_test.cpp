@@ -66,6 +66,7 @@ StoredSettings Changed() {
   s.Infu = "｜";
   s.InfuE = "<";
   s.SetCur = true;
+  s.PasteFormats = true;
   s.MaxGCnt = 10;
   s.GraClip = false;
   s.JPG = 75;
@@ -130,6 +131,7 @@ TEST(Settings, SaveWritesEveryValueInOrderWithItsEncoding) {
       {"Option", "Infu", ">"},
       {"Option", "InfuE", ""},
       {"Option", "SetCur", "0"},
+      {"Option", "PasteFormats", "0"},
       {"Option", "MaxGCnt", "30"},
       {"Option", "GraClip", "1"},
       {"Option", "JPG", "90"},

@@ -317,6 +317,58 @@ void PutClipboardWideText(const std::wstring& w, HWND owner) {
   CloseClipboard();
 }
 
+void PutClipboardWithFormats(const std::wstring& text,
+                             const std::vector<std::pair<std::wstring, std::string>>& formats) {
+  const auto put = [](UINT format, const void* bytes, std::size_t size) {
+    HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, size);
+    {
+      win::GlobalLock lock(mem);
+      memcpy(lock.get(), bytes, size);
+    }
+    if (!SetClipboardData(format, mem)) GlobalFree(mem);
+  };
+  OpenClipboardOrFail();
+  EmptyClipboard();
+  if (!text.empty()) put(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  for (const auto& [name, bytes] : formats) {
+    const UINT format = name == L"CF_HDROP" ? CF_HDROP : RegisterClipboardFormatW(name.c_str());
+    put(format, bytes.c_str(), bytes.size() + 1);
+  }
+  CloseClipboard();
+}
+
+std::string HtmlClipboardBlock(std::string_view fragment, std::string_view sourceUrl) {
+  const auto header = [&](std::size_t startHtml, std::size_t endHtml, std::size_t startFragment,
+                          std::size_t endFragment) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer,
+                  "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\nStartFragment:%010zu\r\n"
+                  "EndFragment:%010zu\r\n",
+                  startHtml, endHtml, startFragment, endFragment);
+    return std::string(buffer) + "SourceURL:" + std::string(sourceUrl) + "\r\n";
+  };
+  const std::string before = "<html><body>\r\n<!--StartFragment-->";
+  const std::string after = "<!--EndFragment-->\r\n</body></html>";
+  const std::size_t h = header(0, 0, 0, 0).size();
+  const std::size_t start = h + before.size();
+  return header(h, start + fragment.size() + after.size(), start, start + fragment.size()) + before +
+         std::string(fragment) + after;
+}
+
+std::string ClipboardFormatBytes(const wchar_t* name) {
+  OpenClipboardOrFail();
+  std::string out;
+  if (HANDLE h = GetClipboardData(RegisterClipboardFormatW(name))) {
+    win::GlobalLock lock(h);
+    if (lock.get()) {
+      out.assign(static_cast<const char*>(lock.get()), lock.size());
+      out.resize(out.find('\0') == std::string::npos ? out.size() : out.find('\0'));
+    }
+  }
+  CloseClipboard();
+  return out;
+}
+
 std::string ClipboardText() { return Narrow(ClipboardWideText()); }
 
 std::wstring ClipboardWideText() {

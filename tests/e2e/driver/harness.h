@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace mirvane::e2e {
@@ -107,6 +108,14 @@ void PutClipboardWideText(const std::wstring& text, HWND owner = nullptr);
 void PutClipboardBitmapHandle(HBITMAP bitmap);
 std::string ClipboardText();
 std::wstring ClipboardWideText();
+// A text with blocks of registered formats beside it (each given a closing NUL), as a browser
+// or a word processor puts them; an empty text puts none.
+void PutClipboardWithFormats(const std::wstring& text,
+                             const std::vector<std::pair<std::wstring, std::string>>& formats);
+// "HTML Format" around a fragment (UTF-8), with its offsets and SourceURL.
+std::string HtmlClipboardBlock(std::string_view fragment, std::string_view sourceUrl);
+// A registered format's bytes up to their first NUL; empty when it is not on the clipboard.
+std::string ClipboardFormatBytes(const wchar_t* name);
 
 // Keyboard input through SendInput.
 void SendKeys(std::initializer_list<WORD> down);  // presses in order, releases in reverse

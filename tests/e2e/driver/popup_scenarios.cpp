@@ -367,6 +367,37 @@ MIRVANE_SCENARIO(history_menu_pastes_into_notepad) {
   app.Exit();
 }
 
+// A formatted table chosen from the history menu goes into Notepad as its plain text; with
+// "書式を保って貼り付ける" on, its HTML goes along on the clipboard, and Shift (the quote
+// marks) makes it a plain text again.
+MIRVANE_SCENARIO(menu_paste_keeps_the_formats_only_when_asked) {
+  const std::string html = HtmlClipboardBlock("<b>table</b>", "https://example.com/t");
+  for (const char* option : {"0", "1"}) {
+    DeleteSettingsKey();
+    WriteSetting("Option", "PasteFormats", option);
+    WriteStandardCustomFile(programPath);
+    App app(programPath);
+    Notepad notepad;
+    Step(std::string("a table copied with its HTML, then beta; PasteFormats ") + option);
+    PutClipboardWithFormats(L"table", {{L"HTML Format", html}});
+    WaitFor([&] { return ListBoxRow(app.List(kLstClip), 0) == "table"; }, 5000, "the table's entry");
+    app.CopyAndWait("beta");
+    ChooseSecondHistoryText(app, notepad, false);
+    notepad.WaitForText("table");
+    const bool on = option[0] == '1';
+    Check(ClipboardFormatBytes(L"HTML Format") == (on ? html : std::string()),
+          std::string("the clipboard's HTML after the menu paste: ") + ClipboardFormatBytes(L"HTML Format"));
+    if (on) {
+      Step("Shift quotes the text, which then goes alone");
+      ChooseSecondHistoryText(app, notepad, true);
+      notepad.WaitForText("table>table\r\n");
+      KeyEvent(VK_SHIFT, true);
+      Check(ClipboardFormatBytes(L"HTML Format").empty(), "the quoted paste kept the HTML");
+    }
+    app.Exit();
+  }
+}
+
 MIRVANE_SCENARIO(shift_quotes_the_pasted_text) {
   DeleteSettingsKey();
   WriteStandardCustomFile(programPath);
