@@ -66,6 +66,7 @@ class Fields {
     at_ += size;
     return part;
   }
+  bool AtEnd() const { return at_ == bytes_.size(); }
   std::span<const std::uint8_t> Rest() {
     const auto part = bytes_.subspan(at_);
     at_ = bytes_.size();
@@ -134,6 +135,8 @@ std::vector<std::uint8_t> EncodeJournalItem(const JournalItem& item) {
     out.push_back(kTextEntry);
     PutBytes(out, AsBytes(text->Text));
     PutBytes(out, BytesOf(text->Original));
+    // The formats kept beside the text follow; an entry that ends here has none.
+    if (item.formats) PutBytes(out, AsBytes(ClipFormatsBytes(*item.formats)));
     return out;
   }
   const auto& picture = std::get<JournalPicture>(item.content);
@@ -158,6 +161,11 @@ JournalItem DecodeJournalItem(std::int64_t id, std::span<const std::uint8_t> byt
     text.Original.resize(original.size() / 2);
     if (!original.empty()) std::memcpy(text.Original.data(), original.data(), original.size());
     item.content = std::move(text);
+    if (!fields.AtEnd()) {
+      std::optional<ClipFormats> formats = ClipFormatsFromBytes(AsChars(fields.Bytes()));
+      if (!formats) throw FileError("履歴の記録の書式が壊れています。");
+      item.formats = std::make_shared<const ClipFormats>(std::move(*formats));
+    }
   } else if (kind == kPictureEntry) {
     JournalPicture picture;
     const auto title = fields.Bytes();
@@ -291,7 +299,10 @@ JournalBatch JournalDiff::Next(const TextList* textHistory, const TextList* save
         }
         const std::int64_t id = idOf(rec.Journal);
         ids->push_back(id);
-        if (written_.insert(id).second) batch.added.push_back(JournalItem{id, contentOf(rec)});
+        if (written_.insert(id).second) {
+          batch.added.push_back(contentOf(rec));
+          batch.added.back().id = id;
+        }
       }
     }
     if (ids != placed_[list]) {
@@ -299,10 +310,8 @@ JournalBatch JournalDiff::Next(const TextList* textHistory, const TextList* save
       placed_[list] = std::move(ids);
     }
   };
-  auto text = [](const TClipRec& rec) -> decltype(JournalItem::content) { return TextOf(rec); };
-  auto picture = [](const TGrhClipRec& rec) -> decltype(JournalItem::content) {
-    return JournalPicture{rec.Picture, rec.Title};
-  };
+  auto text = [](const TClipRec& rec) { return JournalItem{0, TextOf(rec), rec.Formats}; };
+  auto picture = [](const TGrhClipRec& rec) { return JournalItem{0, JournalPicture{rec.Picture, rec.Title}, {}}; };
   look(kJournalTextHistory, textHistory, text);
   look(kJournalSavedTexts, savedTexts, text);
   look(kJournalGraphicHistory, graphicHistory, picture);
@@ -341,7 +350,7 @@ void RestoreJournalLists(JournalContents contents, TextList& textHistory, TextLi
     for (JournalItem& item : *items) {
       auto* text = std::get_if<CapturedText>(&item.content);
       if (!text) continue;
-      AddTextItem(list, std::move(*text), Position::Bottom, unlimited);
+      AddTextItem(list, std::move(*text), Position::Bottom, unlimited, std::move(item.formats));
       // The journal never holds two equal texts in a list, so the new entry is the last.
       const TClipRec& added = list.Record(list.Count() - 1);
       if (added.Journal.id == 0) {

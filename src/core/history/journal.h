@@ -35,6 +35,7 @@ struct JournalPicture {
 struct JournalItem {
   std::int64_t id = 0;
   std::variant<CapturedText, JournalPicture> content;
+  std::shared_ptr<const ClipFormats> formats;  // a text's HTML, RTF and files; null when none
 };
 
 // What one write changes: new entries' content, the lists whose order changed (nullopt: the

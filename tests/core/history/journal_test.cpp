@@ -70,7 +70,11 @@ TEST(Journal, EveryKeptListComesBackInOrderWithOriginalsAndPictureForms) {
   const std::string path = FreshPath("journal_round.db");
   Lists lists;
   lists.clip = MakeTexts({"one", "two"});
-  AddTextItem(lists.clip, CapturedText{"?", u"\U0001F600"}, Position::Top, Limits());
+  ClipFormats formats;
+  formats.Html = "<b>?</b>";
+  formats.Files = {u"C:\\a.txt"};
+  AddTextItem(lists.clip, CapturedText{"?", u"\U0001F600"}, Position::Top, Limits(),
+              std::make_shared<const ClipFormats>(formats));
   lists.saved = MakeTexts({"saved"});
   const DibImage big = Gradient(800, 600);  // packed as the lists hold large bitmaps
   AddGraphicItem(lists.graphic, PackBitmap(Picture{big}), "big", Position::Bottom, Limits());
@@ -86,6 +90,9 @@ TEST(Journal, EveryKeptListComesBackInOrderWithOriginalsAndPictureForms) {
   const Lists back = Reopened(path);
   EXPECT_EQ(Texts(back.clip), Texts(lists.clip));
   EXPECT_EQ(back.clip.Record(0).Original, u"\U0001F600");
+  ASSERT_TRUE(back.clip.Record(0).Formats);
+  EXPECT_EQ(*back.clip.Record(0).Formats, formats);
+  EXPECT_FALSE(back.clip.Record(1).Formats);
   EXPECT_EQ(Texts(back.saved), std::vector<std::string>{"saved"});
   EXPECT_EQ(Titles(back.graphic), Titles(lists.graphic));
   ASSERT_EQ(back.graphic.Count(), 4);
