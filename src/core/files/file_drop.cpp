@@ -49,7 +49,8 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
 
 // A bitmap's size is checked from its header before its pixels are read: a huge one
 // would freeze the window for the whole read and take all the memory there is.
-void CheckBitmapSize(const DroppedFiles& files, int index, const std::string& name) {
+// Gives the bitmap's fields and where its pixels lie; nothing for a file too short to hold them.
+std::optional<BmpLayout> CheckBitmapSize(const DroppedFiles& files, int index, const std::string& name) {
   FileHead head;
   std::optional<BmpLayout> layout;
   try {
@@ -68,6 +69,24 @@ void CheckBitmapSize(const DroppedFiles& files, int index, const std::string& na
           kMaxDroppedPicturePixels) {
     FailFor(name, TooManyPixels(layout->image.width, layout->image.height));
   }
+  return layout;
+}
+
+// The pixels go straight from the file into the picture, so a large bitmap is held once while
+// it is read, not as the file's bytes and the picture both.
+Picture ReadBitmapPixels(const DroppedFiles& files, int index, const std::string& name, BmpLayout layout) {
+  DibImage image = std::move(layout.image);
+  try {
+    image.pixels.resize(layout.pixelBytes);
+  } catch (const std::bad_alloc&) {
+    FailFor(name, kNoMemoryForPicture);
+  }
+  try {
+    files.ReadAt(index, layout.pixelOffset, image.pixels);
+  } catch (const FileError& e) {
+    FailFor(name, e.what());
+  }
+  return Picture{std::move(image)};
 }
 
 // A metafile is read only as far as its header says it goes, and refused from that header
@@ -90,7 +109,10 @@ std::string ReadMetafileBytes(const DroppedFiles& files, int index, const std::s
 Picture ReadPictureFile(const DroppedFiles& files, int index, const std::string& name, PictureFileKind kind) {
   std::optional<std::string> bytes;
   if (kind == PictureFileKind::Bitmap) {
-    CheckBitmapSize(files, index, name);
+    if (std::optional<BmpLayout> layout = CheckBitmapSize(files, index, name)) {
+      return ReadBitmapPixels(files, index, name, std::move(*layout));
+    }
+    // Too short for its own fields: read whole, the reader says what is missing.
     try {
       bytes =
           files.ReadBytes(index, static_cast<std::size_t>(std::min<std::uint64_t>(

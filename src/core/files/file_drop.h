@@ -70,6 +70,9 @@ class DroppedFiles {
   virtual std::optional<std::string> ReadBytes(int index, std::size_t maxBytes) const = 0;
   // At most count bytes from the start of the file, and its size. Throws FileError.
   virtual FileHead ReadHead(int index, std::size_t count) const = 0;
+  // into.size() bytes from offset on, straight into `into`. Throws FileError, also when the
+  // file ends before them.
+  virtual void ReadAt(int index, std::uint64_t offset, std::span<std::uint8_t> into) const = 0;
   // The icon the shell associates with the file, drawn on a bitmap. Throws PlatformError.
   virtual Picture IconPicture(int index) const = 0;
 };

@@ -105,6 +105,21 @@ class Win32DroppedFiles : public DroppedFiles {
     return head;
   }
 
+  void ReadAt(int index, std::uint64_t offset, std::span<std::uint8_t> into) const override {
+    const UniqueFile file = Open(index);
+    LARGE_INTEGER at{};
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(file.get(), at, nullptr, FILE_BEGIN)) ThrowFileError(GetLastError());
+    std::size_t done = 0;
+    while (done < into.size()) {
+      const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 30));
+      DWORD read = 0;
+      if (!ReadFile(file.get(), into.data() + done, piece, &read, nullptr)) ThrowFileError(GetLastError());
+      if (read == 0) ThrowFileError(ERROR_HANDLE_EOF);
+      done += read;
+    }
+  }
+
   Picture IconPicture(int index) const override {
     const UniqueBitmap bitmap = FileIconBitmap(names_.at(index));
     return Picture{DibFromBitmap(bitmap.get())};

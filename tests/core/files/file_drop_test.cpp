@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,14 @@ class FakeDrop : public DroppedFiles {
     if (!f.bytes) throw FileError(f.isFile ? "access denied" : "is a folder");
     return {f.bytes->substr(0, count), f.size != 0 ? f.size : f.bytes->size()};
   }
+  void ReadAt(int index, std::uint64_t offset, std::span<std::uint8_t> into) const override {
+    reads.push_back(index);
+    const FakeFile& f = files_.at(index);
+    if (!f.bytes) throw FileError("access denied");
+    if (offset > f.bytes->size() || into.size() > f.bytes->size() - offset)
+      throw FileError("the file ended early");
+    std::copy_n(f.bytes->data() + offset, into.size(), into.data());
+  }
   Picture IconPicture(int index) const override {
     if (!files_.at(index).isFile && files_.at(index).name.ends_with("broken")) throw PlatformError("no icon");
     DibImage icon;
@@ -117,8 +126,10 @@ TEST(FileDrop, ContentMethodPutsTheLastFileOnTopAndPicturesInTheGraphicHistory) 
   EXPECT_TRUE(target.pictures.Record(2).Picture.IsBitmap());
   EXPECT_EQ(target.pictures.Record(0).Picture.Meta().form, Metafile::Form::Placeable);
   EXPECT_EQ(target.pictures.Record(1).Picture.Meta().form, Metafile::Form::Enhanced);
-  EXPECT_EQ(drop.limits, (std::vector<std::size_t>{kMaxDroppedTextBytes, kMaxDroppedBitmapFileBytes,
-                                                   kMaxDroppedTextBytes, kMaxDroppedTextBytes}));
+  // The bitmap's pixels are read straight into the picture, after its header.
+  EXPECT_EQ(drop.limits,
+            (std::vector<std::size_t>{kMaxDroppedTextBytes, kMaxDroppedTextBytes, kMaxDroppedTextBytes}));
+  EXPECT_EQ(drop.reads, (std::vector<int>{0, 1, 2, 5}));
   EXPECT_EQ(drop.heads, (std::vector<int>{1, 3, 4}));
 }
 
@@ -297,7 +308,7 @@ TEST(FileDrop, ABitmapOverThePixelLimitIsRefusedBeforeItsPixelsAreRead) {
        "万ピクセルまでです）。"},
       {200000, 100000, "画像が大きすぎるため取り込めません（200000 × 100000 ピクセル。"},
       // At the limit the size passes; the fake holds only the header, so the pixels are missing.
-      {10000, 5000, "画素データが途中で切れています"},
+      {10000, 5000, "the file ended early"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.width);

@@ -127,8 +127,8 @@ MIRVANE_SCENARIO(dropped_files_become_items_by_the_chosen_method) {
   app.Exit();
 }
 
-// UTF-8 and UTF-16 files come in as their text, and a bitmap too large to hold is refused
-// from its header at once, naming the file, before any of its pixels is read.
+// UTF-8 and UTF-16 files come in as their text, and a bitmap or a metafile too large to hold
+// is refused from its header at once, naming the file, before any more of it is read.
 MIRVANE_SCENARIO(dropped_utf8_texts_and_a_huge_bitmap) {
   DeleteSettingsKey();
   RunningProgram app(programPath);
@@ -187,6 +187,37 @@ MIRVANE_SCENARIO(dropped_utf8_texts_and_a_huge_bitmap) {
   WaitFor([&] { return !IsWindow(error) || !IsWindowVisible(error); }, 5000, "the refusal to close");
   Check(Count(graphic) == 0 && Count(clip) == 3, "the refused bitmap added an item");
   DeleteFileW(huge.c_str());
+
+  Step("a 2 GB metafile (a sparse file) is refused from its header, unread");
+  const std::wstring metafile = folder + L"\\huge.emf";
+  {
+    // An enhanced metafile's header saying the file's 2 GB are all its own.
+    std::string head(88, '\0');
+    auto put32 = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i) head[at + i] = static_cast<char>(v >> (8 * i));
+    };
+    put32(0, 1), put32(4, 88), put32(40, 0x464D4520), put32(44, 0x10000), put32(48, 0x80000000u);
+    WriteWholeFile(metafile, head);
+    const HANDLE file = CreateFileW(metafile.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD ignored = 0;
+    DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
+    LARGE_INTEGER end{};
+    end.QuadPart = 0x80000000ll;
+    SetFilePointerEx(file, end, nullptr, FILE_BEGIN);
+    SetEndOfFile(file);
+    CloseHandle(file);
+  }
+  const DWORD metafileStart = GetTickCount();
+  DropWith(app.Pid(), clip, {metafile}, TfrmDrop::optText);
+  WaitFor([&] { return (error = FindMessageBox(app.Pid())) != nullptr; }, 5000, "the refusal");
+  Log("the refusal came " + std::to_string(GetTickCount() - metafileStart) + " ms after the drop");
+  Check(MessageBoxMessage(error) ==
+            Narrow(metafile) + "\r\nファイルが大きすぎるため、画像として取り込めません。",
+        "the refusal reads " + MessageBoxMessage(error));
+  PressMessageBoxButton(error, IDOK);
+  WaitFor([&] { return !IsWindow(error) || !IsWindowVisible(error); }, 5000, "the refusal to close");
+  Check(Count(graphic) == 0 && Count(clip) == 3, "the refused metafile added an item");
+  DeleteFileW(metafile.c_str());
   app.Exit();
 }
 
