@@ -389,13 +389,14 @@ void ListViews::DrawItem(const DRAWITEMSTRUCT* item) const {
         const std::wstring tag = Wide(FormatsLabel(*list.Record(index).Formats));
         SIZE size{};
         GetTextExtentPoint32W(dc, tag.c_str(), static_cast<int>(tag.size()), &size);
-        const LONG tagLeft = std::max<LONG>(r.left + 2, r.right - size.cx - 4);
+        const int gap = MulDiv(4, static_cast<int>(DpiOf(parent_)), 96);
+        const LONG tagLeft = std::max<LONG>(r.left + 2, r.right - size.cx - gap);
         RECT tagRect{tagLeft, r.top, r.right, r.bottom};
         SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_GRAYTEXT));
         SetBkColor(dc, back);
         ExtTextOutW(dc, tagLeft, r.top, ETO_CLIPPED | ETO_OPAQUE, &tagRect, tag.c_str(),
                     static_cast<UINT>(tag.size()), nullptr);
-        textRight = std::max<LONG>(r.left + 2, tagLeft - 8);
+        textRight = std::max<LONG>(r.left + 2, tagLeft - 2 * gap);
       }
     }
     // The row in pieces, plain and found, one after the other, clipped where the text must stop.
