@@ -113,8 +113,9 @@ case ${1:-test} in
     cp "$root/build/win32/bin/mirvane_e2e.exe" /tmp/win32/
     if start_desktop; then
       say "guest: power cut, $2, at $(uptime) s"
-      wine /tmp/win32/mirvane_e2e.exe "power_cut_$2" 'Z:\mnt\cut\app\Mirvane.exe' 2>&1
-      say "guest: the scenario ended with $? at $(uptime) s"
+      # Through a pipe, as under ctest: the driver's output is no console of Wine's.
+      wine /tmp/win32/mirvane_e2e.exe "power_cut_$2" 'Z:\mnt\cut\app\Mirvane.exe' 2>&1 | cat
+      say "guest: the scenario ended with ${PIPESTATUS[0]} at $(uptime) s"
     fi
     wine_cleanup
     umount /mnt/cut
