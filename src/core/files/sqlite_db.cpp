@@ -137,6 +137,15 @@ void SqliteDb::Close() {
   db_ = nullptr;
 }
 
+void SqliteDb::CloseUnchecked() {
+  if (db_) sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  Close();
+}
+
+void SqliteDb::Interrupt() {
+  if (db_) sqlite3_interrupt(db_);
+}
+
 void SqliteDb::Exec(std::string_view sql) {
   const std::string terminated(sql);
   CheckSqlite(db_, sqlite3_exec(db_, terminated.c_str(), nullptr, nullptr, nullptr));

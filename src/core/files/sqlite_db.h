@@ -74,6 +74,11 @@ class SqliteDb {
 
   bool IsOpen() const { return db_ != nullptr; }
   void Close();
+  // Makes the statement under way on another thread stop with SQLITE_INTERRUPT.
+  void Interrupt();
+  // Closes without copying the write-ahead log into the file first: for a database about to
+  // be deleted.
+  void CloseUnchecked();
   // Runs statements that give no rows. Throws SqliteError.
   void Exec(std::string_view sql);
   SqliteStatement Prepare(std::string_view sql) { return SqliteStatement(db_, sql); }

@@ -77,6 +77,10 @@ class Journal {
   Journal() = default;
   bool IsOpen() const { return db_.IsOpen(); }
   void Close() { db_.Close(); }
+  // Closes it for its files to be deleted.
+  void Abandon() { db_.CloseUnchecked(); }
+  // The write under way on another thread stops, rolled back.
+  void Interrupt() { db_.Interrupt(); }
 
   // Every entry of the kept lists that proves whole; a read that hits damage keeps what came
   // before it and says so.

@@ -58,6 +58,7 @@ std::string JournalWriter::Open(HWND window, UINT_PTR timer, UINT failedMessage,
   InitializeCriticalSection(&lock_);
   lockMade_ = true;
   const std::string path = JoinPath(programFolder, kJournalName);
+  path_ = path;
   std::string note;
   JournalContents contents;
   bool setAside = false;
@@ -127,6 +128,7 @@ void JournalWriter::StopThread() {
   stop_ = true;
   queue_.clear();
   LeaveCriticalSection(&lock_);
+  journal_.Interrupt();
   SetEvent(wake_.get());
   WaitForSingleObject(thread_.get(), INFINITE);
   thread_.reset();
@@ -190,8 +192,9 @@ void JournalWriter::Loop() {
         broken = true;
         EnterCriticalSection(&lock_);
         error_ = e.what();
+        const bool stopping = stop_;
         LeaveCriticalSection(&lock_);
-        PostMessageW(window_, failedMessage_, 0, 0);
+        if (!stopping) PostMessageW(window_, failedMessage_, 0, 0);
       }
     }
   }
@@ -223,16 +226,21 @@ void JournalWriter::Finish() {
   StopThread();
   if (timerSet_) KillTimer(window_, timer_);
   timerSet_ = false;
-  if (!journal_.IsOpen()) return;
-  try {
-    journal_.Clear();
-  } catch (const std::exception&) {
-    // What it holds is what the files now hold: a start that takes it loses nothing.
-  }
+  journal_.Abandon();
+  // What it held is what the files now hold; a journal that cannot be removed would only give
+  // the next start the same lists.
+  Win32FileSystem fs;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs.Delete(path_ + suffix);
 }
 
 void JournalWriter::Resume() {
   if (thread_ || !lockMade_) return;
+  try {
+    if (!journal_.IsOpen()) journal_ = Journal::Open(Utf8Of(path_));
+  } catch (const std::exception&) {
+    failing_ = true;
+    return;
+  }
   diff_.Reset();
   if (StartThread()) Changed();
 }

@@ -39,7 +39,8 @@ class JournalWriter {
   // A write failed: said once a run; the lists go on in memory and the next write is whole.
   // recovered: a whole write went through again after failures.
   void OnFailed(bool recovered);
-  // The exit wrote the histories: waits for the write under way and empties the journal.
+  // The exit wrote the histories: the write under way is stopped and the journal removed,
+  // since the files hold all of it (what was deleted during the run was overwritten then).
   void Finish();
   // The end of the session was called off: the journal is written anew.
   void Resume();
@@ -50,6 +51,7 @@ class JournalWriter {
   void StopThread();
   bool StartThread();
 
+  std::string path_;  // code page 932, as the history files' paths
   const Settings& settings_;
   TextList& textHistory_;
   TextList& savedTexts_;
