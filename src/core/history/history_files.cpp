@@ -31,12 +31,6 @@ namespace {
 
 constexpr char kCtrlZ = 26;
 
-std::string Join(std::string_view folder, std::string_view name) {
-  std::string path(folder);
-  if (!path.empty() && !sjis::EndsWithChar(path, '\\')) path += '\\';
-  path += name;
-  return path;
-}
 
 std::string Stem(std::string_view path) {
   return std::string(path.substr(0, path.size() - FileExtension(path).size()));
@@ -287,6 +281,13 @@ std::uint64_t MaxFormatsCompanionBytes(std::string_view text) {
 
 }  // namespace
 
+std::string JoinPath(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && !sjis::EndsWithChar(path, '\\')) path += '\\';
+  path += name;
+  return path;
+}
+
 std::string_view FileExtension(std::string_view path) {
   std::size_t last = std::string_view::npos;
   for (std::size_t i = 0; i < path.size(); i += sjis::CharLength(path, i)) {
@@ -348,10 +349,10 @@ void MoveAside(FileSystem& fs, const std::string& path, const std::string& folde
   const std::string_view name = FileNamePart(path);
   const std::string_view ext = FileExtension(name);
   const std::string stem(name.substr(0, name.size() - ext.size()));
-  std::string target = Join(folder, name);
+  std::string target = JoinPath(folder, name);
   for (int n = 2; fs.Exists(target); ++n) {
     if (n > 10000) throw FileError("移し先に同じ名前のファイルが多すぎます。");
-    target = Join(folder, stem + " (" + std::to_string(n) + ")" + std::string(ext));
+    target = JoinPath(folder, stem + " (" + std::to_string(n) + ")" + std::string(ext));
   }
   fs.Move(path, target);
 }
@@ -1134,12 +1135,12 @@ namespace {
 // is elsewhere).
 void RemoveLeftoverTemporaryFiles(FileSystem& fs, const std::string& programFolder) {
   for (const std::string_view base : {kTextHistoryBase, kSavedTextsBase, kGraphicIndexName}) {
-    const std::string folder = ParentFolder(Join(programFolder, base));
+    const std::string folder = ParentFolder(JoinPath(programFolder, base));
     const std::string prefix(FileNamePart(Stem(base)));
     for (const std::string& name : fs.ListFiles(folder)) {
       const std::string_view target = TemporaryFileTarget(name);
       if (target.size() > prefix.size() && SameFileName(target.substr(0, prefix.size()), prefix)) {
-        fs.Delete(Join(folder, name));
+        fs.Delete(JoinPath(folder, name));
       }
     }
   }
@@ -1150,19 +1151,19 @@ void RemoveLeftoverTemporaryFiles(FileSystem& fs, const std::string& programFold
 HistoryLoad LoadHistories(FileSystem& fs, const HistorySettings& settings, TextList& clipList,
                           TextList& textList, GraphicList& graphicList) {
   RemoveLeftoverTemporaryFiles(fs, settings.ProgramFolder);
-  const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
+  const std::string aside = JoinPath(settings.ProgramFolder, kUnreadableFolderName);
   HistoryLoad load;
   load.textHistoryReadUpTo = settings.SaveText ? settings.MaxTCnt : 0;
   load.savedTextsReadUpTo = settings.MaxTCnt;
   load.graphicHistoryRead = settings.SaveGraphic;
   if (settings.SaveText) {
-    load.setAside += LoadTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase),
+    load.setAside += LoadTextList(fs, clipList, JoinPath(settings.ProgramFolder, kTextHistoryBase),
                                   settings.MaxTCnt, aside, &load.leftInPlace);
   }
-  load.setAside += LoadTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt,
+  load.setAside += LoadTextList(fs, textList, JoinPath(settings.ProgramFolder, kSavedTextsBase), settings.MaxTCnt,
                                 aside, &load.leftInPlace);
   if (settings.SaveGraphic) {
-    load.setAside += LoadGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName),
+    load.setAside += LoadGraphicHistory(fs, graphicList, JoinPath(settings.ProgramFolder, kGraphicIndexName),
                                         settings.MaxGCnt, aside, &load.leftInPlace);
   }
   return load;
@@ -1193,15 +1194,15 @@ std::string LoadMessage(const HistoryLoad& load) {
 
 void SaveHistories(FileSystem& fs, const HistorySettings& settings, const TextList& clipList,
                    const TextList& textList, const GraphicList& graphicList, const HistoryLoad& load) {
-  const std::string aside = Join(settings.ProgramFolder, kUnreadableFolderName);
+  const std::string aside = JoinPath(settings.ProgramFolder, kUnreadableFolderName);
   if (settings.SaveText) {
-    SaveTextList(fs, clipList, Join(settings.ProgramFolder, kTextHistoryBase), true, settings.MaxTCnt,
+    SaveTextList(fs, clipList, JoinPath(settings.ProgramFolder, kTextHistoryBase), true, settings.MaxTCnt,
                  settings.OverFg, aside, load.leftInPlace, load.textHistoryReadUpTo);
   }
-  SaveTextList(fs, textList, Join(settings.ProgramFolder, kSavedTextsBase), true, settings.MaxTCnt,
+  SaveTextList(fs, textList, JoinPath(settings.ProgramFolder, kSavedTextsBase), true, settings.MaxTCnt,
                settings.OverFg, aside, load.leftInPlace, load.savedTextsReadUpTo);
   if (settings.SaveGraphic) {
-    SaveGraphicHistory(fs, graphicList, Join(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt,
+    SaveGraphicHistory(fs, graphicList, JoinPath(settings.ProgramFolder, kGraphicIndexName), settings.MaxGCnt,
                        aside, load.leftInPlace, load.graphicHistoryRead);
   }
 }

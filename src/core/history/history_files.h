@@ -37,6 +37,10 @@ inline constexpr std::string_view kUnreadableFolderName = "History\\unreadable";
 // A larger file is set aside unread, so a start never spends seconds and gigabytes on it.
 inline constexpr std::uint64_t kMaxHistoryTextBytes = std::uint64_t{1} << 30;
 
+// folder and name joined by a "\", unless folder is empty or ends in one (the trail byte 0x5C of
+// a double-byte character does not count).
+std::string JoinPath(std::string_view folder, std::string_view name);
+
 // The part of a path from its last "." on, when that "." follows the last "\" and ":";
 // else empty. Double-byte characters are kept whole.
 std::string_view FileExtension(std::string_view path);

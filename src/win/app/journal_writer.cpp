@@ -17,23 +17,6 @@ namespace {
 constexpr UINT kGatherMs = 100;    // a storm of changes goes in one write
 constexpr UINT kRefusedMs = 3000;  // while the disk refuses, fewer tries
 
-std::string Utf8Of(std::string_view cp932) {
-  const std::wstring wide = Wide(cp932);
-  if (wide.empty()) return {};
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                       nullptr, nullptr);
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), utf8.data(), size, nullptr,
-                      nullptr);
-  return utf8;
-}
-
-std::string JoinPath(const std::string& folder, std::string_view name) {
-  std::string path = folder;
-  if (!path.empty() && path.back() != '\\') path += '\\';
-  return path + std::string(name);
-}
-
 // The journal with its log and index files moved aside, named as the set-aside history files are.
 void SetJournalAside(const std::string& path, const std::string& asideFolder) {
   Win32FileSystem fs;
@@ -64,7 +47,7 @@ std::string JournalWriter::Open(HWND window, UINT_PTR timer, UINT failedMessage,
   bool setAside = false;
   try {
     Win32FileSystem().CreateDirectories(ParentFolder(path));
-    journal_ = Journal::Open(Utf8Of(path));
+    journal_ = Journal::Open(Utf8(Wide(path)));
     contents = journal_.Read();
     setAside = contents.damaged || contents.dropped > 0;
   } catch (const JournalTooNew&) {
@@ -101,7 +84,7 @@ std::string JournalWriter::Open(HWND window, UINT_PTR timer, UINT failedMessage,
            (dropped > 0 ? " 確かめられなかった " + std::to_string(dropped) + " 個の項目を除いて読み込みました。"
                         : std::string());
     try {
-      journal_ = Journal::Open(Utf8Of(path));
+      journal_ = Journal::Open(Utf8(Wide(path)));
     } catch (const std::exception&) {
       failing_ = true;
     }
@@ -236,7 +219,7 @@ void JournalWriter::Finish() {
 void JournalWriter::Resume() {
   if (thread_ || !lockMade_) return;
   try {
-    if (!journal_.IsOpen()) journal_ = Journal::Open(Utf8Of(path_));
+    if (!journal_.IsOpen()) journal_ = Journal::Open(Utf8(Wide(path_)));
   } catch (const std::exception&) {
     failing_ = true;
     return;

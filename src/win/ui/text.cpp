@@ -58,15 +58,21 @@ std::wstring Wide(std::string_view cp932) {
 
 std::string NarrowPath(std::wstring_view wide) { return PathTextFromUnicode(U16Of(wide), Cp932Codec()); }
 
-std::string Narrow(std::wstring_view wide) {
+namespace {
+std::string ToCodePage(UINT codePage, std::wstring_view wide) {
   if (wide.empty()) return {};
-  const int n = WideCharToMultiByte(kShiftJis, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+  const int n = WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
                                     nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(kShiftJis, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
+  WideCharToMultiByte(codePage, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr,
                       nullptr);
   return out;
 }
+}  // namespace
+
+std::string Narrow(std::wstring_view wide) { return ToCodePage(kShiftJis, wide); }
+
+std::string Utf8(std::wstring_view wide) { return ToCodePage(CP_UTF8, wide); }
 
 const TextCodec& Cp932Codec() {
   static const Win32TextCodec codec;

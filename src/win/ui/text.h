@@ -14,6 +14,7 @@ namespace mirvane::win {
 // code page 932 cannot spell reaches the system, and the screen, as it was chosen.
 std::wstring Wide(std::string_view cp932);
 std::string Narrow(std::wstring_view wide);
+std::string Utf8(std::wstring_view wide);
 // A path, or a setting that may hold one: what code page 932 cannot spell is escaped
 // rather than bent to "?" or a look-alike. The plain bytes when it spells the whole.
 std::string NarrowPath(std::wstring_view wide);

@@ -28,14 +28,7 @@ std::map<std::string, Scenario>& Scenarios() {
   return all;
 }
 
-std::string Utf8(std::string_view cp932) {
-  const std::wstring w = Wide(cp932);
-  const int n =
-      WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-  return out;
-}
+std::string Utf8(std::string_view cp932) { return win::Utf8(Wide(cp932)); }
 }  // namespace
 
 void Log(std::string_view cp932) {
